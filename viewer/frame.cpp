@@ -1209,11 +1209,11 @@ void MyFrame::CleanupWindow() {
     helpUsed_ = false;
     // An embedded frame is the container's business: its place is not kept.
     if (regValue && !embeddedRun) {
-        // A maximised frame keeps the place it had before.
+        // A maximised frame keeps the place it had before, which it comes
+        // back to when restored; a minimised one is not kept minimised.
         const bool maximised = plat::IsZoomed(GetHandle());
         plat::RECT r;
-        plat::GetWindowRect(GetHandle(), &r);
-        if (!maximised) {
+        if (plat::GetNormalPlace(GetHandle(), &r)) {
             regValue->frameX = r.left;
             regValue->frameY = r.top;
             regValue->frameW = r.right - r.left;

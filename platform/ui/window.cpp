@@ -1814,6 +1814,8 @@ bool ReleaseCapture() {
 
 HWND GetCapture() { return IsWindow(S().capture) ? S().capture : nullptr; }
 
+void ui_detail::NotifyWindowChanged(HWND hwnd) { NotifyChanged(hwnd); }
+
 void ui_detail::CancelPopupCapture(HWND owner) {
     HWND capture = GetCapture();
     if (!capture) return;

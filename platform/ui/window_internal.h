@@ -34,4 +34,7 @@ HWND DroppedComboOf(HWND hwnd);
 // Closes a combo box's dropped list on the item it shows as taken (Tab
 // leaves the box): the choice ends as with Return.
 void TakeDroppedItem(HWND combo);
+// Tells the presenter that the top-level window of hwnd changed (its state
+// with no change of place, say).
+void NotifyWindowChanged(HWND hwnd);
 } // namespace plat::ui_detail

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/ui/sysparams.h"
+#include "platform/ui/window_internal.h"
 
 namespace plat {
 
@@ -37,22 +38,26 @@ bool ShowWindowState(HWND hwnd, int command) {
         command != SW_RESTORE)
         return false;
     if (!IsWindow(hwnd)) return true;
-    if (!IsWindowVisible(hwnd)) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) {
-        if (IsIconic(hwnd)) return true;
-        SetState(hwnd, (StyleOf(hwnd) & WS_MAXIMIZE) | WS_MINIMIZE);
-        SendSize(hwnd, SIZE_MINIMIZED);
-        return true;
-    }
     if (command == SW_SHOWMAXIMIZED) {
+        // Maximised before it shows: a display shows it so from the start,
+        // and keeps its place from before for a restore.
         if (!IsZoomed(hwnd)) {
             RECT r{};
             GetWindowRect(hwnd, &r);
             NormalPlaces()[hwnd] = r;
         }
         SetState(hwnd, WS_MAXIMIZE);
-        SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
+        ui_detail::NotifyWindowChanged(hwnd);
+        SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     SWP_NOZORDER | (IsWindowVisible(hwnd) ? 0u : UINT(SWP_SHOWWINDOW)));
         SendSize(hwnd, SIZE_MAXIMIZED);
+        return true;
+    }
+    if (!IsWindowVisible(hwnd)) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) {
+        if (IsIconic(hwnd)) return true;
+        SetState(hwnd, (StyleOf(hwnd) & WS_MAXIMIZE) | WS_MINIMIZE);
+        SendSize(hwnd, SIZE_MINIMIZED);
         return true;
     }
     // Restore: a minimised window comes back to the state it had before (a
@@ -65,6 +70,7 @@ bool ShowWindowState(HWND hwnd, int command) {
     }
     if (style & WS_MAXIMIZE) {
         SetState(hwnd, 0);
+        ui_detail::NotifyWindowChanged(hwnd);
         auto it = NormalPlaces().find(hwnd);
         if (it != NormalPlaces().end()) {
             const RECT r = it->second;
@@ -74,6 +80,27 @@ bool ShowWindowState(HWND hwnd, int command) {
         SendSize(hwnd, SIZE_RESTORED);
     }
     return true;
+}
+
+bool GetNormalPlace(HWND hwnd, RECT* place) {
+    if (!IsWindow(hwnd) || !place) return false;
+    auto it = NormalPlaces().find(hwnd);
+    if (IsZoomed(hwnd) && it != NormalPlaces().end())
+        *place = it->second;
+    else
+        GetWindowRect(hwnd, place);
+    return true;
+}
+
+void SetMaximisedByDesktop(HWND hwnd, bool maximised, const RECT& normal) {
+    if (!IsWindow(hwnd) || IsZoomed(hwnd) == maximised) return;
+    const uint32_t style = StyleOf(hwnd);
+    if (maximised)
+        NormalPlaces()[hwnd] = normal;
+    else
+        NormalPlaces().erase(hwnd);
+    SetState(hwnd, (style & WS_MINIMIZE) | (maximised ? uint32_t(WS_MAXIMIZE) : 0u));
+    if (!(style & WS_MINIMIZE)) SendSize(hwnd, maximised ? SIZE_MAXIMIZED : SIZE_RESTORED);
 }
 
 } // namespace plat

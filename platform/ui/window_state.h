@@ -5,7 +5,9 @@
 // WM_SIZE with SIZE_MINIMIZED and its size), SW_SHOWMAXIMIZED (SW_MAXIMIZE)
 // sizes it to the screen (WS_MAXIMIZE; WM_SIZE with SIZE_MAXIMIZED) after
 // remembering its place, and SW_RESTORE takes either state back, a maximised
-// window to the place it had before. A window in either state is shown.
+// window to the place it had before. A window in either state is shown. A
+// presenter hears of each change of state (WindowChanged), and tells the
+// window of the changes the desktop's window manager makes.
 #include "platform/ui/window.h"
 
 namespace plat {
@@ -20,5 +22,14 @@ bool IsZoomed(HWND hwnd);
 // ShowWindow's part for the three commands above; false for another
 // command (nothing done).
 bool ShowWindowState(HWND hwnd, int command);
+// The place the window has when neither minimised nor maximised: for a
+// maximised window the place it had before (and comes back to), for any other
+// its present place. False for no window.
+bool GetNormalPlace(HWND hwnd, RECT* place);
+// The desktop's window manager maximised the window (normal: the place it
+// had before, which a restore gives back) or took it back from maximised:
+// the window takes the state and hears of it (WM_SIZE), as with
+// ShowWindowState; its place follows the window manager's moves, not this.
+void SetMaximisedByDesktop(HWND hwnd, bool maximised, const RECT& normal);
 
 } // namespace plat

@@ -10,6 +10,7 @@
 #include "platform/ui/tabs.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
+#include "platform/ui/window_state.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -93,6 +94,11 @@ struct XWin {
     bool mapped = false;
     bool everMapped = false;
     bool above = false; // kept above other windows by the window manager
+    // Maximized as the program last asked the window manager to, and as the
+    // window manager last said it is.
+    bool maximized = false;
+    bool maximizedByManager = false;
+    RECT normal{0, 0, 0, 0}; // the place it had when last known not to be maximized
     std::string title;
     XIC ic = nullptr;
 };
@@ -111,6 +117,8 @@ public:
         netType_ = atom("_NET_WM_WINDOW_TYPE");
         netState_ = atom("_NET_WM_STATE");
         stateAbove_ = atom("_NET_WM_STATE_ABOVE");
+        stateMaximizedVert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        stateMaximizedHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
         motifHints_ = atom("_MOTIF_WM_HINTS");
         typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         typeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
@@ -189,12 +197,12 @@ public:
         attributes.override_redirect = PlacedByProgram(w.kind) ? True : False;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                 LeaveWindowMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask |
-                                FocusChangeMask;
+                                FocusChangeMask | (PlacedByProgram(w.kind) ? 0 : PropertyChangeMask);
         w.window = XCreateWindow(display_, RootWindow(display_, screen), r.left, r.top,
                                  unsigned(std::max(1, r.right - r.left)), unsigned(std::max(1, r.bottom - r.top)),
                                  0, CopyFromParent, InputOutput, CopyFromParent,
                                  CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
-        w.known = r;
+        w.known = w.normal = r;
         Atom type = w.kind == Kind::Menu       ? typeMenu_
                     : w.kind == Kind::Dropdown ? typeDropdown_
                     : w.kind == Kind::Tooltip  ? typeTooltip_
@@ -292,20 +300,39 @@ public:
             XSetWMNormalHints(display_, w.window, hints);
             XFree(hints);
         }
-        if (!Same(r, w.known) && syncing_ != hwnd) {
-            // A change of size alone leaves the place to the window manager
-            // (which may have put the window elsewhere than it was made).
-            if (r.left == w.known.left && r.top == w.known.top)
-                XResizeWindow(display_, w.window, unsigned(std::max(1, r.right - r.left)),
-                              unsigned(std::max(1, r.bottom - r.top)));
-            else
-                XMoveResizeWindow(display_, w.window, r.left, r.top, unsigned(std::max(1, r.right - r.left)),
-                                  unsigned(std::max(1, r.bottom - r.top)));
+        const bool managed = !PlacedByProgram(w.kind);
+        const bool above = managed && (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        const bool maximized = managed && IsZoomed(hwnd);
+        // Once mapped, a change of state is asked of the window manager (a
+        // window manager that does not know the state just ignores the
+        // request), before a change of place: a restore gives back the
+        // place from before, and then the program's own place follows.
+        if (w.mapped && visible) {
+            if (above != w.above) AskState(w, above, stateAbove_);
+            if (maximized != w.maximized) AskState(w, maximized, stateMaximizedVert_, stateMaximizedHorz_);
+            w.above = above;
+            w.maximized = maximized;
         }
-        w.known = r;
+        // The place of a maximized window is the window manager's. One that
+        // is not yet shown stands at its place from before, which the window
+        // manager keeps for a restore once it has maximized it.
+        RECT place = r;
+        if (maximized && !w.mapped) GetNormalPlace(hwnd, &place);
+        if (!(maximized && w.mapped)) {
+            if (!Same(place, w.known) && syncing_ != hwnd) {
+                // A change of size alone leaves the place to the window manager
+                // (which may have put the window elsewhere than it was made).
+                if (place.left == w.known.left && place.top == w.known.top)
+                    XResizeWindow(display_, w.window, unsigned(std::max(1, place.right - place.left)),
+                                  unsigned(std::max(1, place.bottom - place.top)));
+                else
+                    XMoveResizeWindow(display_, w.window, place.left, place.top,
+                                      unsigned(std::max(1, place.right - place.left)),
+                                      unsigned(std::max(1, place.bottom - place.top)));
+            }
+            w.known = w.normal = place;
+        }
         SetTitle(hwnd, w);
-        const bool above =
-            !PlacedByProgram(w.kind) && (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         if (visible && !w.mapped) {
             if (w.kind == Kind::Dialog) {
                 // Where the program put it, not where the window manager would.
@@ -322,17 +349,22 @@ public:
             }
             if (w.kind == Kind::Frame) {
                 // Its smallest size is known once its contents are.
-                XSizeHints* hints = PlaceHints(hwnd, w.kind, r, WindowPlacedByDefault(hwnd) ? 0 : PPosition);
+                XSizeHints* hints =
+                    PlaceHints(hwnd, w.kind, place, WindowPlacedByDefault(hwnd) ? 0 : PPosition);
                 XSetWMNormalHints(display_, w.window, hints);
                 XFree(hints);
             }
             // Before it is mapped, the state is the window's own property.
-            if (above)
+            std::vector<Atom> state;
+            if (above) state.push_back(stateAbove_);
+            if (maximized) state.insert(state.end(), {stateMaximizedVert_, stateMaximizedHorz_});
+            if (!state.empty())
                 XChangeProperty(display_, w.window, netState_, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(&stateAbove_), 1);
-            else if (w.above)
+                                reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
+            else if (w.above || w.maximized)
                 XDeleteProperty(display_, w.window, netState_);
             w.above = above;
+            w.maximized = maximized;
             XMapRaised(display_, w.window);
             w.mapped = w.everMapped = true;
             if (Grabs(w.kind)) Grab(hwnd);
@@ -340,20 +372,6 @@ public:
             if (Grabs(w.kind)) Ungrab(hwnd);
             XUnmapWindow(display_, w.window);
             w.mapped = false;
-        } else if (w.mapped && above != w.above) {
-            // Once mapped, the window manager is asked (a window manager
-            // that does not know the state just ignores the request).
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = w.window;
-            event.xclient.message_type = netState_;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = above ? 1 : 0; // add or remove
-            event.xclient.data.l[1] = long(stateAbove_);
-            event.xclient.data.l[3] = 1; // from an application
-            XSendEvent(display_, DefaultRootWindow(display_), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            w.above = above;
         }
         XFlush(display_);
         Show(hwnd);
@@ -376,6 +394,52 @@ public:
     void Lost() { lost_ = true; }
 
 private:
+    // Asks the window manager to add or remove states of a mapped window.
+    void AskState(const XWin& w, bool add, Atom first, Atom second = 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w.window;
+        event.xclient.message_type = netState_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = add ? 1 : 0;
+        event.xclient.data.l[1] = long(first);
+        event.xclient.data.l[2] = long(second);
+        event.xclient.data.l[3] = 1; // from an application
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+
+    // The window manager's state of a shown managed window, as the window's
+    // property holds it now: when the window manager maximized the window
+    // or took it back (the user did, by its title bar, its keys or a task
+    // bar), the window takes the state, with the place it had before as
+    // the one a restore gives back.
+    void FollowState(HWND hwnd, XWin& w) {
+        if (!w.mapped || PlacedByProgram(w.kind)) return;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool vertical = false, horizontal = false;
+        if (XGetWindowProperty(display_, w.window, netState_, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 32)
+                for (unsigned long i = 0; i < count; ++i) {
+                    const Atom a = Atom(reinterpret_cast<unsigned long*>(data)[i]);
+                    vertical = vertical || a == stateMaximizedVert_;
+                    horizontal = horizontal || a == stateMaximizedHorz_;
+                }
+            XFree(data);
+        }
+        const bool maximized = vertical && horizontal;
+        if (maximized == w.maximizedByManager) return;
+        w.maximizedByManager = w.maximized = maximized;
+        syncing_ = hwnd;
+        SetMaximisedByDesktop(hwnd, maximized, w.normal);
+        syncing_ = nullptr;
+    }
+
     void SetTitle(HWND hwnd, XWin& w) {
         if (PlacedByProgram(w.kind)) return;
         std::string title = CodePageToUtf8(WindowText(hwnd));
@@ -634,6 +698,12 @@ private:
             case KeyPress:
             case KeyRelease: Key(hwnd, event.xkey); break;
             case ConfigureNotify: Configured(hwnd, event.xconfigure); break;
+            case PropertyNotify:
+                if (event.xproperty.atom == netState_) {
+                    auto found = windows_.find(hwnd);
+                    if (found != windows_.end()) FollowState(hwnd, found->second);
+                }
+                break;
             case FocusOut:
                 // The keyboard went to another program (or the desktop): a
                 // dropped list of the window closes. A grab's passing focus
@@ -688,9 +758,12 @@ private:
             return;
         }
         RECT now{x, y, x + c.width, y + c.height};
+        // A maximize or restore is seen before the place it brings.
+        FollowState(hwnd, it->second);
         RECT r;
         GetWindowRect(hwnd, &r);
         it->second.known = now;
+        if (!it->second.maximizedByManager && !IsZoomed(hwnd)) it->second.normal = now;
         if (Same(now, r)) return;
         syncing_ = hwnd;
         SetWindowPos(hwnd, nullptr, x, y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -945,7 +1018,7 @@ private:
     HWND placing_ = nullptr; // placed by the presenter before it is mapped
     std::string program_;
     Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_, netState_,
-        stateAbove_, motifHints_;
+        stateAbove_, stateMaximizedVert_, stateMaximizedHorz_, motifHints_;
     Atom typeNormal_, typeDialog_, typeMenu_, typeDropdown_, typeTooltip_;
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/sysparams.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_state.h"
 #include "tests/support/temp_dir.h"
 
 #include "platform/ui/presenter.h"
@@ -381,6 +382,78 @@ TEST_F(WindowTree, TopmostWindowsStayAboveTheOthers) {
     EXPECT_EQ(GetTopWindow(nullptr), top);
     DestroyWindow(later);
     DestroyWindow(pinned);
+}
+
+} // namespace
+
+namespace {
+
+bool SamePlace(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+RECT GetWindowRectOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// What a display is told of a window's state: each change's visibility and
+// maximised state, as they stand when it is told.
+class StatePresenter : public RecordingPresenter {
+public:
+    void WindowChanged(HWND hwnd) override {
+        states.push_back(std::string(IsWindowVisible(hwnd) ? "shown" : "hidden") +
+                         (IsZoomed(hwnd) ? " maximised" : ""));
+    }
+    std::vector<std::string> states;
+};
+
+// A maximised window keeps the place it comes back to, whether the program
+// maximised it or the desktop did (and then moved it itself); restored, its
+// normal place is where it stands. A display hears of the maximised state
+// before the window first shows, and of each change of state.
+TEST_F(WindowTree, AMaximisedWindowKeepsItsNormalPlaceWhoeverMaximisedIt) {
+    const RECT normal{100, 50, 300, 150};
+    RECT place{};
+    ASSERT_TRUE(GetNormalPlace(top, &place));
+    EXPECT_TRUE(SamePlace(place, normal));
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(top));
+    EXPECT_EQ(GetWindowRectOf(top).right, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_TRUE(GetNormalPlace(top, &place));
+    EXPECT_TRUE(SamePlace(place, normal));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(top), normal));
+
+    const RECT before{10, 20, 410, 320};
+    SetMaximisedByDesktop(top, true, before);
+    EXPECT_TRUE(IsZoomed(top));
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(top), normal)) << "the desktop places it";
+    SetWindowPos(top, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+    ASSERT_TRUE(GetNormalPlace(top, &place));
+    EXPECT_TRUE(SamePlace(place, before));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(top), before));
+    SetMaximisedByDesktop(top, true, before);
+    SetMaximisedByDesktop(top, false, RECT{});
+    EXPECT_FALSE(IsZoomed(top));
+    ASSERT_TRUE(GetNormalPlace(top, &place));
+    EXPECT_TRUE(SamePlace(place, GetWindowRectOf(top)));
+
+    StatePresenter presenter;
+    Presenter* old = SetPresenter(&presenter);
+    HWND hidden = Make("hidden", WS_POPUP, 5, 5, 50, 40, nullptr, RGB(0, 0, 0));
+    presenter.states.clear();
+    ShowWindow(hidden, SW_SHOWMAXIMIZED);
+    ASSERT_FALSE(presenter.states.empty());
+    EXPECT_EQ(presenter.states.front(), "hidden maximised");
+    EXPECT_EQ(presenter.states.back(), "shown maximised");
+    presenter.states.clear();
+    ShowWindow(hidden, SW_RESTORE);
+    ASSERT_FALSE(presenter.states.empty());
+    EXPECT_EQ(presenter.states.front(), "shown") << "the restore is told before the move";
+    DestroyWindow(hidden);
+    SetPresenter(old);
 }
 
 } // namespace

@@ -270,16 +270,18 @@ protected:
         dialog.ClickView(0);
         return dialog.WaitFor(OptionsDialog::Box::Some, true, true) ? window : 0;
     }
-    // The box that tells what "Создать" did, once it is shown: its text as
-    // Ctrl+C copies it (empty without xclip); Return closes it.
+    // The box that tells what "Создать" did, once it is shown with the
+    // keyboard: its text as Ctrl+C copies it (empty without xclip); Return
+    // closes it.
     static std::string Told(Host& host) {
         Desktop& d = Desktop::Get();
-        if (!WaitFor([&] { return host.Named(kToldTitle) != 0; }, 30000)) {
+        ::Window box = 0;
+        if (!WaitFor([&] { return (box = host.Named(kToldTitle)) != 0 && d.HasKeyboard(box); }, 30000) ||
+            !d.Painted(box)) {
             d.Screenshot().Keep("predraft-no-box.png");
             ADD_FAILURE() << "no box told what was done";
             return "";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string text;
         if (std::system("command -v xclip >/dev/null 2>&1") == 0) {
             d.Key(XK_c, {XK_Control_L});
@@ -475,15 +477,21 @@ TEST_F(PreDraftDesktop, ADroppedScaleListTakesItsKeysAndReturnOnHelpBuildsNothin
     // "1"), Return closes the list with it. The views tree stays as it was.
     const Desktop::Shot before = dialog.Shot();
     dialog.ClickScaleArrow();
+    ASSERT_NE(Desktop::Get().DroppedListOf(unsigned(host.pid())), 0u) << "no list dropped";
     Desktop::Get().Key(XK_Down);
     Desktop::Get().Key(XK_Return);
+    EXPECT_TRUE(Desktop::Get().NoDroppedListOf(unsigned(host.pid()))) << "Return left the list";
     if (!stays("Return in the dropped list")) return;
-    const Desktop::Shot after = dialog.Shot();
+    Desktop::Shot after;
+    EXPECT_TRUE(WaitFor([&] {
+        after = dialog.Shot();
+        return dialog.ScaleField(after) != dialog.ScaleField(before);
+    })) << "the scale box shows the same text";
     after.Keep("predraft-scale-chosen.png");
-    EXPECT_NE(dialog.ScaleField(after), dialog.ScaleField(before)) << "the scale box shows the same text";
     EXPECT_EQ(dialog.TreeRows(after), dialog.TreeRows(before)) << "Down moved the views tree";
     // Escape closes a dropped list and leaves the dialog.
     dialog.ClickScaleArrow();
+    ASSERT_NE(Desktop::Get().DroppedListOf(unsigned(host.pid())), 0u) << "no list dropped";
     Desktop::Get().Key(XK_Escape);
     if (!stays("Escape in the dropped list")) return;
 

@@ -206,8 +206,9 @@ TEST_F(ControlsDesktop, PrintDialogPrintsAPageRangeWithOneLineComboAndRadioGroup
     ClickIn(dialog, Dlu(140, 142, 55, 14)); // OK
     const std::string pdf = dir.file("a.pdf");
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pdf) && viewer.WindowCount() == 1; }, 30000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string info = Output("pdfinfo '" + pdf + "'");
+    // Written to its end: the reader finds its pages.
+    std::string info;
+    WaitFor([&] { return (info = Output("pdfinfo '" + pdf + "' 2>/dev/null")).find("Pages:") != std::string::npos; });
     const size_t pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2) << info;
@@ -338,8 +339,7 @@ TEST_F(ControlsDesktop, SaveAndOpenDialogsKeepTheNameAndTellWhatIsNotThere) {
                     found = w;
             return found != 0 && d.Viewable(found);
         }, 20000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return found;
+        return found && d.Painted(found) ? found : 0;
     };
     const size_t withPrint = viewer->WindowCount();
     ClickIn(dialog, Dlu(204, 15, 46, 14)); // Обзор...
@@ -348,9 +348,10 @@ TEST_F(ControlsDesktop, SaveAndOpenDialogsKeepTheNameAndTellWhatIsNotThere) {
     // A double-click on "..", the folder list's first row.
     const plat::RECT folders = Dlu(130, 18, 69, 104);
     XRectangle g = d.Place(save);
+    const Desktop::Shot inDocumentsFolder = d.Screenshot(save);
     d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
     d.Click(g.x + folders.left + 15, g.y + folders.top + 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d.Settled(save, &inDocumentsFolder);
     ClickIn(save, Dlu(58, 126, 141, 12)); // the name field
     d.Key(XK_a, {XK_Control_L});
     d.Key(XK_c, {XK_Control_L});
@@ -420,9 +421,10 @@ TEST_F(ControlsDesktop, OpenPreviewPaintsTheFirstPageOfDocumentsAndNothingOfOthe
         XGetInputFocus(d.display(), &focus, &revert);
         return focus == dialog;
     }));
+    const Desktop::Shot typesListed = d.Screenshot(dialog);
     d.Type(dir.path().string() + "\n");
     d.Type("*\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    d.Settled(dialog, &typesListed);
 
     const plat::RECT list = Dlu(5, 18, 120, 104), panel = Dlu(204, 3, 102, 102);
     auto ink = [&] {
@@ -743,8 +745,9 @@ TEST_F(ControlsDesktop, ScrollBarsAlwaysShownAsSetAndAfterARestart) {
         ASSERT_NE(dialog, 0u);
         // The third page in the tree (rows of 18 pixels): the scroll bars.
         const plat::RECT tree = Dlu(2, 1, 134, 194);
+        const Desktop::Shot firstPage = d.Screenshot(dialog);
         ClickIn(dialog, plat::RECT{tree.left, tree.top + 1 + 2 * 18, tree.left + 60, tree.top + 1 + 3 * 18});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        d.Settled(dialog, &firstPage);
         ClickIn(dialog, Dlu(150, 32, 190, 10), true); // automatic: off
         ClickIn(dialog, Dlu(150, 46, 190, 10), true); // the horizontal one always
         ClickIn(dialog, Dlu(150, 60, 190, 10), true); // the vertical one always

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -90,9 +91,24 @@ inline std::string Output(const std::string& command) {
 // Ends a child of ours: SIGTERM, then SIGKILL after a second.
 inline void End(pid_t& pid) { z5test::EndChild(pid, 1000); }
 
-// Waits until the condition holds, up to the limit; whether it held.
+// How many times longer than on an idle machine the programs may take: the
+// machine's load (the last minute's runnable tasks a processor), from 1 to 10.
+inline double Slowness() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return std::clamp(load / double(processors > 0 ? processors : 1), 1.0, 10.0);
+}
+
+// Waits until the condition holds, up to the limit (an idle machine's,
+// stretched by the machine's load: a loaded machine is given the time it
+// needs, while a state that never comes still fails the test); whether it
+// held.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(milliseconds * Slowness()));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -362,6 +378,9 @@ public:
         // Ink: a dark pixel. Lines and letters are drawn with soft edges, so
         // a stroke a pixel wide may have no pixel of pure black.
         static bool Dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 96; }
+        // The controls' face and the selection's background.
+        static bool Face(uint32_t p) { return p == 0xC0C0C0; }
+        static bool Selected(uint32_t p) { return p == 0x000080; }
         int Count(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test) const {
             int n = 0;
             for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
@@ -398,6 +417,69 @@ public:
                 shot.pixels[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
         XDestroyImage(image);
         return shot;
+    }
+
+    // The window shows the program's picture: viewable, with the controls'
+    // face colour over a fiftieth of it at least (an X window shows white
+    // until the program's first picture comes; a dialog of lists and trees
+    // is mostly white), waited for.
+    bool Painted(::Window w, int milliseconds = 20000) {
+        return WaitFor([&] {
+            if (!Viewable(w)) return false;
+            const Shot s = Screenshot(w);
+            return s.width > 0 && s.Count(0, 0, s.width, s.height, Shot::Face) >= s.width * s.height / 50;
+        }, milliseconds);
+    }
+    // The frame is laid out for the size the window manager gave it: its
+    // picture has that size, with the status bar (the face colour) along
+    // its bottom edge across its width, waited for.
+    bool LaidOut(::Window frame, int milliseconds = 20000) {
+        return WaitFor([&] {
+            const XRectangle p = Place(frame);
+            const Shot s = Screenshot(frame);
+            return s.width == p.width && s.height == p.height &&
+                   s.Count(0, s.height - 4, s.width, s.height - 3, Shot::Face) > s.width * 9 / 10;
+        }, milliseconds);
+    }
+    // A field of the frame's status bar has the keyboard (shown: a field
+    // entered by its access key shows its whole text selected) or none has
+    // (no selection shown there), waited for.
+    bool StatusFieldEntered(::Window frame, bool entered, int milliseconds = 5000) {
+        return WaitFor([&] {
+            const Shot s = Screenshot(frame);
+            return (s.Count(0, s.height - 24, s.width, s.height, Shot::Selected) > 0) == entered;
+        }, milliseconds);
+    }
+
+    // The window's picture once it has settled: the same in two screenshots
+    // running and, given one, other than that (the last one taken when it
+    // does not settle in time).
+    Shot Settled(::Window w, const Shot* before = nullptr, int milliseconds = 20000) {
+        Shot last;
+        WaitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            Shot s = Screenshot(w);
+            const bool same = s.pixels == last.pixels && (!before || s.pixels != before->pixels);
+            last = std::move(s);
+            return same;
+        }, milliseconds);
+        return last;
+    }
+    // A window of the process that has the keyboard and shows its picture,
+    // other than those given; 0 when none comes in time.
+    ::Window FocusedWindowOf(unsigned long pid, const std::vector<::Window>& known = {},
+                             int milliseconds = 20000) {
+        ::Window found = 0;
+        WaitFor([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display_, &focus, &revert);
+            found = 0;
+            for (::Window w : WindowsOf(pid))
+                if (w == focus && std::find(known.begin(), known.end(), w) == known.end()) found = w;
+            return found != 0;
+        }, milliseconds);
+        return found && Painted(found) ? found : 0;
     }
 
     // Whether the keyboard's focus is on w or on a window inside it.
@@ -545,7 +627,7 @@ public:
             XGetInputFocus(d.display(), &focus, &revert);
             return dialog && d.Viewable(dialog) && focus == dialog;
         }, 20000);
-        if (dialog) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // set up and painted
+        if (dialog) d.Painted(dialog);
         return dialog;
     }
     // The exit status once it ended, -1 when it did not within the time.
@@ -644,7 +726,6 @@ inline bool Leave(Leaving way, ::Window window, OtherProgram& other) {
     }
     case Leaving::OtherProgramFocused: other.Focus(); break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return done;
 }
 // Gives the window the keyboard back and waits until it has it.
@@ -669,6 +750,59 @@ inline testing::AssertionResult LeaveList(Leaving way, ::Window window, OtherPro
     if (closed) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the list stays: " << LeavingName(way);
 }
+
+// The fields of a frame's status bar as a user reaches them, by their access
+// keys (on the us layout V: the scale field, N: the page field), and read
+// back as another program reads what they copy (xclip).
+class StatusFields {
+public:
+    explicit StatusFields(::Window frame = 0) : frame_(frame) {}
+    void SetFrame(::Window frame) { frame_ = frame; }
+    // The keyboard to the field of the access key (of the layout set), once
+    // the frame has it; back once the field has it.
+    void Enter(KeySym field) {
+        if (frame_) Refocus(frame_);
+        d_.Key(field, {XK_Alt_L});
+        if (frame_) d_.StatusFieldEntered(frame_, true);
+    }
+    // Escape: the keys back to the view, once they are.
+    void Leave() {
+        d_.Key(XK_Escape);
+        if (frame_) d_.StatusFieldEntered(frame_, false);
+    }
+    // The field's whole text, copied (Ctrl+A, Ctrl+C) on the us layout once
+    // it is as wanted or 5 s have passed; the keys then back to the view.
+    std::string Copy(KeySym field, const std::function<bool(const std::string&)>& wanted) {
+        Enter(field);
+        d_.Key(XK_a, {XK_Control_L});
+        d_.Key(XK_c, {XK_Control_L});
+        std::string copied;
+        WaitFor([&] { return wanted(copied = Clipboard()); }, 5000);
+        Leave();
+        return copied;
+    }
+    testing::AssertionResult Reads(KeySym field, const std::string& expected) {
+        const std::string copied = Copy(field, [&](const std::string& t) { return t == expected; });
+        if (copied == expected) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the field reads \"" << copied << "\", not \"" << expected << "\"";
+    }
+    // The text typed in place of the field's, with Return, and the keys back
+    // to the view.
+    void Set(KeySym field, const std::string& text) {
+        Enter(field);
+        d_.Key(XK_a, {XK_Control_L});
+        d_.Type(text + "\n");
+        Leave();
+    }
+    // The clipboard's text as another program reads it.
+    std::string Clipboard() {
+        return Output("DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+    }
+
+private:
+    Desktop& d_ = Desktop::Get();
+    ::Window frame_;
+};
 
 // The top of a list's highlighted row (the selection's colour across the
 // row) once it is painted, -1 when no row is highlighted.

@@ -39,18 +39,9 @@ protected:
     // The program's window with the keyboard other than those given: a box
     // over a dialog; 0 when none comes.
     ::Window FocusedOther(Viewer& viewer, std::initializer_list<::Window> known) {
-        ::Window found = 0;
-        WaitFor([&] {
-            ::Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d.display(), &focus, &revert);
-            for (::Window w : viewer.Others())
-                if (w == focus && std::find(known.begin(), known.end(), w) == known.end() && d.Viewable(w))
-                    found = w;
-            return found != 0;
-        });
-        if (found) std::this_thread::sleep_for(std::chrono::milliseconds(200)); // painted, keys taken
-        return found;
+        std::vector<::Window> skipped(known);
+        skipped.push_back(viewer.Frame());
+        return d.FocusedWindowOf(unsigned(viewer.pid()), skipped);
     }
     bool Gone(::Window w) {
         return WaitFor([&] { return !d.Viewable(w); });

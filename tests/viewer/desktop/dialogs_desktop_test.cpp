@@ -84,12 +84,7 @@ protected:
     // The view's picture changes (away from the bars), once what was on the
     // screen has settled.
     bool PictureChanges(::Window frame, const std::function<void()>& action) {
-        Desktop::Shot before = d.Screenshot(frame);
-        WaitFor([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Desktop::Shot again = d.Screenshot(frame);
-            return std::exchange(before, again).pixels == before.pixels;
-        }, 3000);
+        const Desktop::Shot before = d.Settled(frame, nullptr, 3000);
         action();
         return WaitFor([&] {
             Desktop::Shot now = d.Screenshot(frame);
@@ -302,14 +297,7 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     // name; a typed one gets the list.
     d.Click(g.x + g.width - 90, g.y + g.height - 71);
     // It comes up with the keyboard in its name field, the proposal selected.
-    ASSERT_TRUE(WaitFor([&] {
-        ::Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(d.display(), &focus, &revert);
-        return focus != dialog && focus != frame && d.Viewable(focus) &&
-               d.Cardinal(focus, d.A("_NET_WM_PID")) == unsigned(viewer.pid());
-    })) << "no file dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NE(d.FocusedWindowOf(unsigned(viewer.pid()), {dialog, frame}), 0u) << "no file dialog";
     const std::string list = dir.file("list.txt");
     d.Type(list + "\n");
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(list) && std::filesystem::file_size(list) > 0; }));
@@ -347,8 +335,9 @@ TEST_F(DialogsOnDesktop, RightOpensTheRowOfTheDocumentInformationsTreeThatHasThe
         SCOPED_TRACE(layout.name);
         d.Run({"setxkbmap", "-layout", layout.name});
         d.Key(layout.menu, {XK_Alt_L});
-        ASSERT_NE(viewer.WaitForOther(), 0u) << "no menu";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const ::Window menu = viewer.WaitForOther();
+        ASSERT_NE(menu, 0u) << "no menu";
+        ASSERT_TRUE(d.Painted(menu)) << "the menu shows nothing";
         d.Key(layout.item);
         ::Window dialog = viewer.WaitForDialog();
         ASSERT_NE(dialog, 0u) << viewer.Errors();

@@ -21,7 +21,6 @@ using z5desk::Desktop;
 using z5desk::Leaving;
 using z5desk::LeavingName;
 using z5desk::OtherProgram;
-using z5desk::Output;
 using z5desk::WaitFor;
 
 class DroppedListsDesktop : public ::testing::Test {
@@ -42,43 +41,16 @@ protected:
     z5test::TempDir dir;
 };
 
-// The status bar's scale field, read as another program reads what it
-// copies (xclip), and set by typing.
+// The status bar's scale field (its access key: V on the us layout).
 class ScaleField {
 public:
-    explicit ScaleField(::Window frame) : frame_(frame) {}
-    void Enter() {
-        z5desk::Refocus(frame_);
-        d_.Key(XK_v, {XK_Alt_L});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    void Set(const std::string& text) {
-        Enter();
-        d_.Key(XK_a, {XK_Control_L});
-        d_.Type(text + "\n");
-        d_.Key(XK_Escape);
-    }
-    // The field's text, copied once it is as wanted or 5 s have passed.
-    std::string Copy(const std::function<bool(const std::string&)>& wanted) {
-        Enter();
-        d_.Key(XK_a, {XK_Control_L});
-        d_.Key(XK_c, {XK_Control_L});
-        const std::string clipboard = "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
-        std::string copied;
-        WaitFor([&] { return wanted(copied = Output(clipboard)); }, 5000);
-        d_.Key(XK_Escape);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        return copied;
-    }
-    testing::AssertionResult Reads(const std::string& expected) {
-        const std::string copied = Copy([&](const std::string& text) { return text == expected; });
-        if (copied == expected) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the field reads \"" << copied << "\", not \"" << expected << "\"";
-    }
+    explicit ScaleField(::Window frame) : fields_(frame) {}
+    void Enter() { fields_.Enter(XK_v); }
+    void Set(const std::string& text) { fields_.Set(XK_v, text); }
+    testing::AssertionResult Reads(const std::string& expected) { return fields_.Reads(XK_v, expected); }
 
 private:
-    Desktop& d_ = Desktop::Get();
-    ::Window frame_;
+    z5desk::StatusFields fields_;
 };
 
 // Each way of leaving the scale list dropped by Alt+Down, after Down moved
@@ -183,7 +155,7 @@ TEST_F(DroppedListsDesktop, TheScaleListOfAMaximizedFrameOpensOnTheScreen) {
         const XRectangle f = d.Place(frame);
         return f.y + f.height >= root.height - 8 && f.width >= root.width - 16;
     })) << "the frame is not maximized";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(d.LaidOut(frame)) << "the frame is not laid out for its new size";
     ScaleField field(frame);
     field.Set("0.4");
     ASSERT_TRUE(field.Reads("0.400"));

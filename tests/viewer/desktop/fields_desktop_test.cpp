@@ -18,51 +18,7 @@ namespace fields_desktop_test {
 namespace {
 
 using z5desk::Desktop;
-using z5desk::Output;
 using z5desk::WaitFor;
-
-// The status bar's fields as a user reaches them, by their access keys on
-// the us layout (V: the scale field, N: the page field), and read back as
-// another program reads what they copy (xclip).
-class Fields {
-public:
-    explicit Fields(Desktop& d) : d_(d) {}
-    void Enter(KeySym field) {
-        d_.Key(field, {XK_Alt_L});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    // The field's whole text, copied once it is as wanted or 5 s have passed;
-    // Escape then gives the keys back to the view.
-    std::string Copy(KeySym field, const std::function<bool(const std::string&)>& wanted) {
-        Enter(field);
-        d_.Key(XK_a, {XK_Control_L});
-        d_.Key(XK_c, {XK_Control_L});
-        std::string copied;
-        const std::string clipboard =
-            "DISPLAY=" + d_.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
-        WaitFor([&] { return wanted(copied = Output(clipboard)); }, 5000);
-        d_.Key(XK_Escape);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        return copied;
-    }
-    testing::AssertionResult Reads(KeySym field, const std::string& expected) {
-        const std::string copied = Copy(field, [&](const std::string& t) { return t == expected; });
-        if (copied == expected) return testing::AssertionSuccess();
-        return testing::AssertionFailure()
-               << "the field reads \"" << copied << "\", not \"" << expected << "\"";
-    }
-    // The text typed in place of the field's, with Return, and the keys back
-    // to the view.
-    void Set(KeySym field, const std::string& text) {
-        Enter(field);
-        d_.Key(XK_a, {XK_Control_L});
-        d_.Type(text + "\n");
-        d_.Key(XK_Escape);
-    }
-
-private:
-    Desktop& d_;
-};
 
 // The cases need the desktop and xclip.
 class FieldsDesktop : public ::testing::Test {
@@ -82,46 +38,33 @@ protected:
     }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
-    Fields fields{d};
+    z5desk::StatusFields fields;
 };
 
 TEST_F(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
     z5desk::Viewer viewer(dir);
-    ASSERT_NE(viewer.Frame(), 0u);
-    const std::string clipboard = "DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
+    fields.SetFrame(viewer.Frame());
     // Alt+V takes the keyboard to the scale field; the field's whole text is
     // copied with Ctrl+A and Ctrl+C.
-    auto field = [&] {
-        d.Key(XK_v, {XK_Alt_L});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    };
-    auto shown = [&](const std::string& expected) {
-        field();
-        d.Key(XK_a, {XK_Control_L});
-        d.Key(XK_c, {XK_Control_L});
-        bool same = WaitFor([&] { return Output(clipboard) == expected; }, 5000);
-        d.Key(XK_Escape);
-        return same;
-    };
     // The fault as it was met: Ctrl+A, then "2": the scale is 2, not 20.459619.
     const struct {
         const char* typed;
         const char* shown;
     } cases[] = {{"2", "2.000"}, {"0,5", "0.500"}, {"1:2", "0.500"}, {"2:1", "2.000"}, {"0.25", "0.250"}};
     for (const auto& c : cases) {
-        field();
+        fields.Enter(XK_v);
         d.Key(XK_a, {XK_Control_L});
         d.Type(c.typed);
         d.Key(XK_Return);
-        EXPECT_TRUE(shown(c.shown)) << c.typed << ": " << Output(clipboard);
+        EXPECT_TRUE(fields.Reads(XK_v, c.shown)) << c.typed;
     }
     // What it cannot read: refused, the field as it was.
     for (const char* bad : {"1:0", "1,2,3", "::"}) {
-        field();
+        fields.Enter(XK_v);
         d.Key(XK_a, {XK_Control_L});
         d.Type(bad);
         d.Key(XK_Return);
-        EXPECT_TRUE(shown("0.250")) << bad << ": " << Output(clipboard);
+        EXPECT_TRUE(fields.Reads(XK_v, "0.250")) << bad;
     }
     EXPECT_EQ(viewer.Errors(), "");
 }
@@ -133,26 +76,19 @@ TEST_F(FieldsDesktop, ScaleFieldKeepsItsEditingKeysAndReadsRussianScales) {
 // drop and close the scale field's list.
 TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
     z5desk::Viewer viewer(dir, {TextDocument(3)});
-    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
-    const std::string clipboard = "DISPLAY=" + d.name() + " timeout 5 xclip -o -selection clipboard 2>/dev/null";
+    const ::Window frame = viewer.Frame();
+    ASSERT_NE(frame, 0u) << viewer.Errors();
+    fields.SetFrame(frame);
     struct Layout {
         const char* name;
         KeySym scale, page;
     };
     const Layout us{"us", XK_v, XK_n}, ru{"ru", XK_Cyrillic_em, XK_Cyrillic_te};
-    auto enter = [&](KeySym key) {
-        d.Key(key, {XK_Alt_L});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    };
+    auto enter = [&](KeySym key) { fields.Enter(key); };
     // The field's whole text, copied on the us layout.
     auto shown = [&](KeySym field, const std::string& expected) {
         d.Run({"setxkbmap", "-layout", "us"});
-        enter(field);
-        d.Key(XK_a, {XK_Control_L});
-        d.Key(XK_c, {XK_Control_L});
-        bool same = WaitFor([&] { return Output(clipboard) == expected; }, 5000);
-        d.Key(XK_Escape);
-        return same;
+        return fields.Reads(field, expected);
     };
     for (const Layout& layout : {us, ru}) {
         SCOPED_TRACE(layout.name);
@@ -166,22 +102,22 @@ TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
         d.Run({"setxkbmap", "-layout", layout.name});
         enter(layout.scale);
         d.Type("1:2\n");
-        EXPECT_TRUE(shown(us.scale, "0.500")) << Output(clipboard);
+        EXPECT_TRUE(shown(us.scale, "0.500"));
         d.Run({"setxkbmap", "-layout", layout.name});
         enter(layout.page);
         d.Type("2\n");
-        EXPECT_TRUE(shown(us.page, "2")) << Output(clipboard);
+        EXPECT_TRUE(shown(us.page, "2"));
         // Tab from one field to the other.
         d.Run({"setxkbmap", "-layout", layout.name});
         enter(layout.scale);
         d.Key(XK_Tab);
         d.Type("1\n");
-        EXPECT_TRUE(shown(us.page, "1")) << Output(clipboard);
+        EXPECT_TRUE(shown(us.page, "1"));
         d.Run({"setxkbmap", "-layout", layout.name});
         enter(layout.page);
         d.Key(XK_Tab);
         d.Type("2\n");
-        EXPECT_TRUE(shown(us.scale, "2.000")) << Output(clipboard);
+        EXPECT_TRUE(shown(us.scale, "2.000"));
     }
     d.Run({"setxkbmap", "-layout", "us"});
     // Alt+Down and Alt+Up drop and close the scale field's list (the view's
@@ -191,7 +127,7 @@ TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
     EXPECT_NE(viewer.WaitForOther(), 0u) << "Alt+Down dropped no list";
     d.Key(XK_Up, {XK_Alt_L});
     EXPECT_TRUE(viewer.WaitForNoOther()) << "Alt+Up left the list";
-    d.Key(XK_Escape);
+    fields.Leave();
     EXPECT_TRUE(shown(us.scale, "2.000"));
     // Tab with the list dropped takes the scale Down went to and moves on to
     // the page field (the fault as it was met: the keys went back to the
@@ -218,6 +154,7 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
     z5desk::Viewer viewer(dir, {TextDocument(3)});
     const ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
+    fields.SetFrame(frame);
     // The fitted page's scale is no item of the list.
     const std::string fitted = fields.Copy(XK_v, [](const std::string& t) { return !t.empty(); });
     const double scale = std::strtod(fitted.c_str(), nullptr);
@@ -278,7 +215,7 @@ TEST_F(FieldsDesktop, TheScaleListClosesOnReturnEscapeAndAClickElsewhere) {
 // in a field gives the keys back to the view.
 TEST_F(FieldsDesktop, ThePageFieldNamesThePageCtrlEndAndCtrlHomeShow) {
     z5desk::Viewer viewer(dir, {TextDocument(3)}); // four pages
-    ASSERT_NE(viewer.Frame(), 0u) << viewer.Errors();
+    fields.SetFrame(viewer.Frame());
     fields.Set(XK_v, "0.4");
     for (const auto& [key, page] :
          {std::pair{XK_End, "4"}, std::pair{XK_Home, "1"}, std::pair{XK_End, "4"}}) {

@@ -32,21 +32,7 @@ int Differing(const Desktop::Shot& a, const Desktop::Shot& b, int left, int top,
 class PointerOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override { Z5_NEED_DESKTOP(); }
-    // The frame's picture once it has settled: the same twice running and,
-    // given one, other than that.
-    Desktop::Shot Settled(::Window frame, const Desktop::Shot* before = nullptr) {
-        Desktop::Shot last;
-        WaitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                Desktop::Shot s = d.Screenshot(frame);
-                const bool same = s.pixels == last.pixels && (!before || s.pixels != before->pixels);
-                last = s;
-                return same;
-            },
-            20000);
-        return last;
-    }
+    Desktop::Shot Settled(::Window frame, const Desktop::Shot* before = nullptr) { return d.Settled(frame, before); }
     Desktop& d = Desktop::Get();
     z5test::TempDir dir;
 };

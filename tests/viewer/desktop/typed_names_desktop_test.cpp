@@ -62,10 +62,29 @@ protected:
     }
     // The whole text of the focused field.
     std::string FieldText() { return Copied(true); }
+    // The topmost of the viewer's windows over its frame once there are
+    // that many, it has the keyboard and shows its picture (none is
+    // transient for it); 0 when it does not come in time.
+    ::Window Topmost(Viewer& viewer, size_t windows) {
+        ::Window top = 0;
+        WaitFor([&] {
+            const std::vector<::Window> others = viewer.Others();
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d.display(), &focus, &revert);
+            top = 0;
+            if (others.size() != windows || std::find(others.begin(), others.end(), focus) == others.end())
+                return false;
+            for (::Window w : others)
+                if (d.Cardinal(w, XA_WM_TRANSIENT_FOR) == focus) return false;
+            top = focus;
+            return true;
+        }, 20000);
+        return top && d.Painted(top) ? top : 0;
+    }
     // The text of the box the viewer shows over its dialog.
     std::string BoxText(Viewer& viewer, size_t windows) {
-        if (!WaitFor([&] { return viewer.Others().size() == windows; }, 20000)) return "(no box)";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!Topmost(viewer, windows)) return "(no box)";
         return Copied(false);
     }
     // The name typed into the focused field of the dialog and confirmed by
@@ -105,12 +124,8 @@ protected:
         if (!info) return 0;
         d.Key(XK_Next, {XK_Control_L});
         d.Key(XK_p, {XK_Alt_L});
-        ::Window save = 0;
-        if (!WaitFor([&] { return viewer.Others().size() == 2; }, 20000)) return 0;
-        for (::Window w : viewer.Others())
-            if (w != info) save = w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        d.Key(XK_a, {XK_Control_L});
+        const ::Window save = Topmost(viewer, 2);
+        if (save) d.Key(XK_a, {XK_Control_L});
         return save;
     }
     // The name typed and confirmed brings the question whether to replace
@@ -354,10 +369,8 @@ TEST_F(TypedNamesOnDesktop, MarksInANameTypedIntoASaveDialogAreLetters) {
     ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
     EXPECT_NE(Contents(list), "");
     d.Key(XK_p, {XK_Alt_L});
-    ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 2; }, 20000));
-    for (::Window w : viewer.Others())
-        if (w != info) save = w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    save = Topmost(viewer, 2);
+    ASSERT_NE(save, 0u);
     d.Key(XK_a, {XK_Control_L});
     const std::string question = Question(viewer, list, 3);
     EXPECT_NE(question.find(list + " уже существует"), std::string::npos) << question;

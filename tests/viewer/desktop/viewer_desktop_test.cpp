@@ -23,21 +23,53 @@ using z5desk::WaitFor;
 
 using z5desk::Viewer;
 
-// The frame's place (x, y, width, height) in the settings a run left in
-// the configuration folder; empty when there are none.
-std::vector<int> SavedPlace(const std::string& config) {
-    std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    std::vector<int> place;
-    {
-        RegValue settings;
-        if (settings.Read(false)) place = {settings.frameX, settings.frameY, settings.frameW, settings.frameH};
+// While it lives, the test is the user of a configuration folder: the
+// window settings read and written are that folder's.
+class ConfigUser {
+public:
+    explicit ConfigUser(const std::string& config) {
+        if (const char* home = std::getenv("XDG_CONFIG_HOME")) saved_ = home;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
-    if (saved.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    return place;
+    ~ConfigUser() {
+        if (saved_.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+};
+
+// The frame's place (x, y, width, height) and maximised flag in the
+// settings a run left in the configuration folder; an empty place when there
+// are none.
+struct Saved {
+    std::vector<int> place;
+    bool maximised = false;
+};
+Saved SavedSettings(const std::string& config) {
+    ConfigUser user(config);
+    Saved out;
+    RegValue settings;
+    if (settings.Read(false)) {
+        out.place = {settings.frameX, settings.frameY, settings.frameW, settings.frameH};
+        out.maximised = settings.flags & RegValue::kMaximised;
+    }
+    settings.doNotSave = 1;
+    return out;
+}
+std::vector<int> SavedPlace(const std::string& config) { return SavedSettings(config).place; }
+
+// Settings as a run leaves them: the frame's place, maximised or not.
+void SaveSettings(const std::string& config, const std::vector<int>& place, bool maximised) {
+    ConfigUser user(config);
+    RegValue settings;
+    settings.frameX = place[0], settings.frameY = place[1], settings.frameW = place[2], settings.frameH = place[3];
+    if (maximised) settings.flags |= RegValue::kMaximised;
+    EXPECT_TRUE(settings.Write());
+    settings.doNotSave = 1;
 }
 
 class ViewerDesktop : public ::testing::Test {
@@ -261,6 +293,132 @@ TEST_F(ViewerDesktop, ADisplayThatGoesAwayEndsTheRunWithAMessageAndKeepsThePlace
     EXPECT_EQ(SavedPlace(dir.file("config")), (std::vector<int>{f.x, f.y, f.width, f.height}));
 }
 
+// The frame's state as the window manager holds it.
+bool Maximized(Desktop& d, ::Window frame) {
+    const std::vector<unsigned long> state = d.Property(frame, d.A("_NET_WM_STATE"));
+    auto has = [&](const char* name) { return std::find(state.begin(), state.end(), d.A(name)) != state.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// A double click on the frame's title bar (the window manager's, above it),
+// which maximizes the frame or restores it.
+void DoubleClickTitle(Desktop& d, ::Window frame) {
+    const std::vector<unsigned long> extents = d.Property(frame, d.A("_NET_FRAME_EXTENTS")); // l, r, t, b
+    const XRectangle f = d.Place(frame);
+    const int y = f.y - (extents.size() == 4 ? int(extents[2]) : 0) / 2;
+    d.Click(f.x + f.width / 2, y);
+    d.Click(f.x + f.width / 2, y);
+}
+
+std::vector<int> PlaceOf(Desktop& d, ::Window frame) {
+    const XRectangle f = d.Place(frame);
+    return {f.x, f.y, f.width, f.height};
+}
+
+// Quit maximized, the frame comes back maximized, and a restore gives the
+// place and size it had before it was maximized; quit restored, it comes
+// back so. Settings an older run left with a maximized frame's place as a
+// plain place come back as that place, and may be maximized and kept.
+TEST_F(ViewerDesktop, AFrameQuitMaximizedComesBackMaximizedAndRestoresToItsPlace) {
+    if (!d.HasWindowManager() || !d.HasXTest()) GTEST_SKIP() << "no window manager or no XTest";
+    const std::vector<int> normal = {40, 60, 900, 650};
+    std::vector<int> maximized;
+    {
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        ASSERT_TRUE(d.PlaceClient(frame, normal[0], normal[1], unsigned(normal[2]), unsigned(normal[3])));
+        DoubleClickTitle(d, frame);
+        ASSERT_TRUE(WaitFor([&] { return Maximized(d, frame) && d.Place(frame).width > normal[2]; }));
+        maximized = PlaceOf(d, frame);
+        d.Key(XK_q, {XK_Control_L});
+        ASSERT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
+    Saved saved = SavedSettings(dir.file("config"));
+    EXPECT_EQ(saved.place, normal);
+    EXPECT_TRUE(saved.maximised);
+    {
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        EXPECT_TRUE(WaitFor([&] { return Maximized(d, frame) && PlaceOf(d, frame) == maximized; }))
+            << "at " << testing::PrintToString(PlaceOf(d, frame));
+        DoubleClickTitle(d, frame);
+        EXPECT_TRUE(WaitFor([&] { return !Maximized(d, frame) && PlaceOf(d, frame) == normal; }))
+            << "restored to " << testing::PrintToString(PlaceOf(d, frame));
+        d.Key(XK_q, {XK_Control_L});
+        ASSERT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
+    saved = SavedSettings(dir.file("config"));
+    EXPECT_EQ(saved.place, normal);
+    EXPECT_FALSE(saved.maximised);
+
+    // An older run's settings: the maximized place, not maximized. The
+    // frame shows there, on the screen (as the window manager fits its
+    // borders), not maximized; maximized then, that place is kept.
+    SaveSettings(dir.file("config"), maximized, false);
+    std::vector<int> shown;
+    {
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        shown = PlaceOf(d, frame);
+        EXPECT_FALSE(Maximized(d, frame));
+        for (int i : {0, 1}) {
+            EXPECT_GE(shown[size_t(i)], 0);
+            EXPECT_LE(std::abs(shown[size_t(i)] - maximized[size_t(i)]), 4);
+            EXPECT_LE(shown[size_t(i)] + shown[size_t(i) + 2], maximized[size_t(i)] + maximized[size_t(i) + 2]);
+        }
+        DoubleClickTitle(d, frame);
+        ASSERT_TRUE(WaitFor([&] { return Maximized(d, frame) && PlaceOf(d, frame) == maximized; }));
+        d.Key(XK_q, {XK_Control_L});
+        ASSERT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
+    saved = SavedSettings(dir.file("config"));
+    EXPECT_EQ(saved.place, shown);
+    EXPECT_TRUE(saved.maximised);
+}
+
+// A maximize, a minimize or a restore followed at once by Ctrl+Q (before
+// the viewer may have heard of it): the place kept is the frame's own
+// place, never the maximized one, and the state kept is one of the two.
+TEST_F(ViewerDesktop, AChangeOfStateFollowedAtOnceByQuittingKeepsThePlace) {
+    if (!d.HasWindowManager() || !d.HasXTest()) GTEST_SKIP() << "no window manager or no XTest";
+    const std::vector<int> normal = {40, 60, 900, 650};
+    enum class Change { Maximize, Minimize, Restore };
+    for (Change change : {Change::Maximize, Change::Minimize, Change::Restore}) {
+        SCOPED_TRACE(change == Change::Maximize ? "maximize" : change == Change::Minimize ? "minimize" : "restore");
+        std::filesystem::remove_all(dir.file("config/z5view"));
+        std::filesystem::create_directories(dir.file("config/z5view"));
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        ASSERT_TRUE(d.PlaceClient(frame, normal[0], normal[1], unsigned(normal[2]), unsigned(normal[3])));
+        if (change == Change::Restore) {
+            DoubleClickTitle(d, frame);
+            ASSERT_TRUE(WaitFor([&] { return Maximized(d, frame) && d.Place(frame).width > normal[2]; }));
+        }
+        if (change == Change::Minimize)
+            // As a task bar asks it.
+            SendClientMessage(d, d.root(), frame, "WM_CHANGE_STATE", {IconicState},
+                              SubstructureRedirectMask | SubstructureNotifyMask);
+        else
+            DoubleClickTitle(d, frame);
+        d.Key(XK_q, {XK_Control_L});
+        // A minimized frame may have lost the keyboard before the keys came.
+        if (viewer.Wait(3000) == -1) {
+            SendClientMessage(d, frame, frame, "WM_PROTOCOLS", {long(d.A("WM_DELETE_WINDOW")), CurrentTime},
+                              NoEventMask);
+            ASSERT_EQ(viewer.Wait(), 0) << viewer.Errors();
+        }
+        const Saved saved = SavedSettings(dir.file("config"));
+        EXPECT_EQ(saved.place, normal);
+        if (change == Change::Minimize) {
+            EXPECT_FALSE(saved.maximised);
+        }
+    }
+}
+
 // The rows of a screenshot whose pixels are the bars' face colour across
 // most of the width.
 int FaceRowAt(const Desktop::Shot& s, int y) {
@@ -322,11 +480,11 @@ TEST_F(ViewerDesktop, KeypadPlusZoomsAndAMiddleDragMovesThePictureWithTheMouse) 
         Desktop::Shot now = d.Screenshot(frame);
         return Moved(fitted, now, 200, 150, 560, 420, 0, 0) < 0.9;
     }, 20000)) << "the keypad's plus zooms in";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // A middle drag from the view's middle: the picture follows the mouse
-    // before the button is let go (compared away from the bars).
+    // A middle drag from the view's middle, once both steps are shown: the
+    // picture follows the mouse before the button is let go (compared away
+    // from the bars).
     const int dx = 60, dy = 40;
-    Desktop::Shot before = d.Screenshot(frame);
+    Desktop::Shot before = d.Settled(frame, &fitted);
     d.MoveTo(cx, cy);
     d.Button(2, true);
     for (int step = 1; step <= 4; ++step) d.MoveTo(cx + dx * step / 4, cy + dy * step / 4);
@@ -345,10 +503,8 @@ TEST_F(ViewerDesktop, OpenDialogTakesATypedPathWithEveryCharacter) {
     std::string name = "x-1_2~.zdr";
     std::filesystem::copy_file(viewer.demo(), dir.file("a.b-c_d~e/" + name));
     d.Key(XK_F3);
-    ::Window dialog = viewer.WaitForOther();
+    ::Window dialog = viewer.WaitForDialog();
     ASSERT_NE(dialog, 0u) << viewer.Errors();
-    WaitFor([&] { return d.Viewable(dialog); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Into the name field (below the lists, right of its label), the path
     // typed key by key, through ".." and "." too.
     XRectangle g = d.Place(dialog);
