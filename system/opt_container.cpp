@@ -128,30 +128,65 @@ int MakeConfigFolderFor(const std::string& name) {
 
 } // namespace
 
+namespace {
+
+// The copy of an option file the catalog of a write-back works on.
+struct OptionFileCopy {
+    OptionFileCopy(const std::string& name, int folderFailure)
+        : rewrite(plat::HostPath(name)), folderFailure(folderFailure) {}
+    plat::FileRewrite rewrite;
+    int folderFailure; // the file layer's code of why its folder cannot be made
+};
+
+// An option file written back: the catalog's session changes a copy of the
+// file in memory, which then replaces the file whole (plat::FileRewrite),
+// read back before it takes the file's place as a document's new file is.
+class OptionFileCatalog : private OptionFileCopy, public Catalog {
+public:
+    OptionFileCatalog(const std::string& name, int folderFailure)
+        : OptionFileCopy(name, folderFailure),
+          Catalog(rewrite.Ready() && !folderFailure ? rewrite.Name().c_str() : "", 0x13, EntryName(0)) {}
+
+    // Why the copy could not be made (a file layer code), 0 when it was.
+    int CopyFailure() const {
+        if (folderFailure) return folderFailure;
+        return rewrite.Ready() ? 0 : IOSErrorFromPlatform(plat::ErrorFromErrno(rewrite.Error()));
+    }
+    // Closes the session and replaces the file: 0, or the file layer's code
+    // of the failure (the file as it was).
+    int Finish(bool made) {
+        if (const int failure = CopyFailure()) return failure;
+        if (!closeCatalog()) return ItOptionContainer::FailureCode(buffer(), ItOptionContainer::kValueTooLong);
+        if (!rewrite.Commit([](const std::string& newName) {
+                return CatalogReadsBack(plat::SystemName(newName).c_str(), EntryName(0));
+            }))
+            return IOSErrorFromPlatform(plat::ErrorFromErrno(rewrite.Error()));
+        // A new file's name is on the disk only once its folder is.
+        return made && !rewrite.Durable() ? 12 : 0;
+    }
+
+};
+
+} // namespace
+
 Catalog* ItOptionContainer::OpenToWrite(const std::string& name, bool* made) {
-    MakeConfigFolderFor(name);
+    const int folderFailure = MakeConfigFolderFor(name);
     if (made) {
         std::string host;
         *made = !plat::ResolveHostPath(name, host);
     }
-    return new Catalog(name.c_str(), 0x13, EntryName(0));
+    return new OptionFileCatalog(name, folderFailure);
 }
 
 int ItOptionContainer::FinishWrite(Catalog* catalog, const std::string& name, bool made) {
-    if (!catalog) return 11;
-    int code = 0;
-    // The file was whole when it opened: a format error is what was written.
-    if (!catalog->closeCatalog()) code = FailureCode(catalog->buffer(), kValueTooLong);
-    delete catalog;
-    if (!code && made) {
-        // A new file's name is on the disk only once its folder is.
-        std::string host;
-        plat::ResolveHostPath(name, host);
-        const std::size_t slash = host.rfind('/');
-        if (slash != std::string::npos &&
-            !plat::FlushFolder(plat::SystemName(host.substr(0, slash ? slash : 1))))
-            code = 12;
+    (void)name;
+    auto* file = dynamic_cast<OptionFileCatalog*>(catalog);
+    if (!file) {
+        delete catalog;
+        return 11;
     }
+    const int code = file->Finish(made);
+    delete catalog;
     return code;
 }
 
@@ -159,6 +194,8 @@ int ItOptionContainer::OpenFailureCode(const Catalog* catalog, const std::string
     // A file that cannot be made for want of its folder: why the folder
     // cannot be made is the reason, not that the file is not there.
     if (const int folder = MakeConfigFolderFor(name)) return folder;
+    if (const auto* file = dynamic_cast<const OptionFileCatalog*>(catalog))
+        if (const int failure = file->CopyFailure()) return failure;
     return FailureCode(catalog ? catalog->buffer() : nullptr, kFileDamaged);
 }
 

@@ -1,6 +1,7 @@
 """Every writer of a file on a disk short of room, and with a folder as target,
-on a file system that holds no modes or owners (where bindfs is installed)
-and on one mounted read-only:
+on a file system that holds no modes or owners (where bindfs is installed),
+on FAT through FUSE (where fusefat and mkfs.vfat are installed; each file
+read back after the image is mounted again) and on one mounted read-only:
 a file is written whole under its name or not at all. At every amount of free
 space from none to a little more than the file takes, in steps of 4 KiB: a
 writer that says it wrote (exit status 0) leaves the whole file (a PDF that
@@ -225,10 +226,12 @@ for name, template, file, needs in cases:
 
 
 
-def writers_on(folder, label):
+def writers_on(folder, label, remount=None, refused=()):
     """Every writer onto a file system that holds files but not a mode or an
     owner: each file written whole, new or replacing one, nothing left beside
-    it."""
+    it; with `remount`, as the file system reads after it is mounted anew.
+    The files named in `refused` may instead be refused with a reason, the
+    old file kept byte for byte (none made when there was none)."""
     count = bad = 0
     for name, template, file, needs in cases:
         if name not in tools or file not in references:
@@ -242,8 +245,14 @@ def writers_on(folder, label):
                     f.write(OLD)
             r = run(name, *arguments(template, target, doc))
             what = f"{name} {' '.join(template)} ({file}) on {label}, {'replacing' if replacing else 'new'}"
+            if remount:
+                remount()
             faults = []
-            if r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
+            if file in refused and r.returncode != 0:
+                kept = os.path.isfile(target) and open(target, "rb").read() == OLD if replacing else not os.path.exists(target)
+                if not kept or "cannot write" not in r.stderr:
+                    faults.append(f"{what}: refused, but the old file is not kept or no reason given\n  stderr: {r.stderr[-300:]!r}")
+            elif r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
                 faults.append(f"{what}: exit {r.returncode}, not written whole\n  stderr: {r.stderr[-300:]!r}")
             left = set(os.listdir(folder)) - {file, os.path.basename(doc or "")}
             if left:
@@ -272,6 +281,35 @@ if shutil.which("bindfs") is None:
 elif mounted(bound, "bindfs", "--chmod-deny", "--chown-deny", source, bound):
     writers_on(bound, "a folder that refuses chmod and chown")
     subprocess.run(["umount", bound])
+
+# FAT through FUSE, where fusefat and mkfs.vfat are there: a file system
+# that holds no modes, owners or hard links, makes no file without a name, and
+# loses what is written through a file opened before a rename of it, or a
+# rewrite of the first bytes of a small file. Each file is read back after the
+# image is mounted anew.
+image, fat = os.path.join(scratch, "fat.img"), os.path.join(scratch, "fat")
+missing = [tool for tool in ("fusefat", "mkfs.vfat") if shutil.which(tool) is None]
+if missing:
+    print(f"not tested on FAT: no {' or '.join(missing)}")
+else:
+    with open(image, "wb") as f:
+        f.truncate(64 << 20)
+    subprocess.run(["mkfs.vfat", "-F", "16", image], capture_output=True, check=True)
+
+    def mount_fat():
+        return mounted(fat, "fusefat", "-o", "rw+", image, fat)
+
+    def remount_fat():
+        subprocess.run(["umount", fat], check=True)
+        if not mount_fat():
+            raise RuntimeError("the FAT image cannot be mounted again")
+
+    if mount_fat():
+        # A catalog smaller than a cluster written in place in its new file
+        # (the sample text) loses the rewrite of its header there: it is read
+        # back before its rename and refused.
+        writers_on(fat, "FAT through fusefat", remount_fat, refused=("q.zdw",))
+        subprocess.run(["umount", fat])
 
 # A file system mounted read-only: every writer refuses with that reason, the
 # old file as it was and nothing beside it, and so for a new name.

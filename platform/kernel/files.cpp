@@ -161,26 +161,45 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
 }
 
 // A new file made by name beside the target, held locked while it has that
-// name and at once renamed after its own inode: the open file and its name,
-// or -1 with the errno value of the failure (nothing left).
-int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& err) {
+// name and at once renamed after its own inode: the file open anew under
+// that name (`fd`, for its writes), the descriptor it was made with, which
+// keeps holding the lock (`lock`), and its name; -1 with the errno value of
+// the failure (nothing left). Some file systems (FAT through FUSE) lose what
+// is written through a descriptor opened before a rename of its file, so
+// nothing is written through the first one.
+int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err) {
     std::string pending = ReplacementPattern(hostTarget);
-    const int fd = ::mkostemp(pending.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const int made = ::mkostemp(pending.data(), O_CLOEXEC);
+    if (made < 0) {
         err = errno;
         return -1;
     }
-    err = Uninterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
-    const std::string linked = err ? std::string() : LinkedName(hostTarget, fd);
-    if (!err &&
-        (linked.empty() || Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) != 0))
-        err = errno ? errno : EIO;
+    err = Uninterrupted([&] { return ::flock(made, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
+    const std::string linked = err ? std::string() : LinkedName(hostTarget, made);
+    bool renamed = false;
+    if (!err) {
+        renamed = !linked.empty() && Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) == 0;
+        if (!renamed) err = errno ? errno : EIO;
+    }
+    int fd = -1;
+    if (!err) {
+        fd = Uninterrupted([&] { return ::open(linked.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
+        struct stat first {};
+        struct stat again {};
+        if (fd < 0)
+            err = errno ? errno : EIO;
+        else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
+                 first.st_dev != again.st_dev)
+            err = EIO; // not the file made: nothing of it is written
+    }
     if (err) {
-        ::unlink(pending.c_str());
-        ::close(fd);
+        ::unlink((renamed ? linked : pending).c_str());
+        if (fd >= 0) ::close(fd);
+        ::close(made);
         return -1;
     }
     name = linked;
+    lock = made;
     return fd;
 }
 
@@ -877,7 +896,7 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     // Where the file system has none such: a new file by name; whoever
     // writes it then holds it locked.
     int err = 0;
-    fd_ = MakeLinkedFile(target_, newName_, err);
+    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err);
     if (fd_ < 0) {
         Failed(err);
         return;
@@ -885,12 +904,18 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     linked_ = true;
     // Let go for the writer that opens it by name (which a lock kept would
     // keep out).
-    if (!hold && Uninterrupted([&] { return ::flock(fd_, LOCK_UN); }) != 0) Failed(errno);
+    if (!hold) ReleaseLock();
 }
 
 FileReplacement::~FileReplacement() {
     Discard();
     if (fd_ >= 0) ::close(fd_);
+    ReleaseLock();
+}
+
+void FileReplacement::ReleaseLock() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 bool FileReplacement::Failed(int err) {
@@ -945,6 +970,7 @@ bool FileReplacement::Commit() {
     committed_ = true;
     ::close(fd_); // synced already: its closing changes nothing
     fd_ = -1;
+    ReleaseLock();
     durable_ = FlushFolder(SystemName(HostFolderOf(target_)));
     return true;
 }
@@ -965,18 +991,20 @@ int FileReplacement::Settle() {
         err = errno;
     // Locked while it has a name (a writer that opened it by name has let
     // it go), so that no one takes it for what a killed replacement left.
-    if (!err) Uninterrupted([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
+    if (!err && lockFd_ < 0) Uninterrupted([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); });
     return err;
 }
 
 int FileReplacement::NameByCopy() {
     int err = 0;
     std::string name;
-    const int fd = MakeLinkedFile(target_, name, err);
+    int lock = -1;
+    const int fd = MakeLinkedFile(target_, name, lock, err);
     if (fd < 0) return err;
     if (!err) err = CopyAll(fd_, fd);
     ::close(fd_);
     fd_ = fd;
+    lockFd_ = lock;
     newName_ = name;
     linked_ = true;
     return err ? err : Settle();
@@ -1014,6 +1042,7 @@ void FileReplacement::Discard() {
         fd_ = -1;
     }
     if (linked_) ::unlink(newName_.c_str());
+    ReleaseLock(); // once it has no name
     linked_ = false;
     newName_.clear();
 }
@@ -1037,6 +1066,96 @@ bool ReplaceFileWith(const std::string& hostTarget,
     if (durable) *durable = replaced && replacement.Durable();
     if (!replaced && why) *why = replacement.Why();
     return replaced;
+}
+
+namespace {
+
+// Whether the file of that name holds what the open file holds; a failure
+// to read either leaves its reason the last error.
+bool SameContents(int fd, const std::string& name) {
+    const int other = Uninterrupted([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (other < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    std::string a(64 * 1024, '\0'), b(a.size(), '\0');
+    bool same = true;
+    for (off_t at = 0; same;) {
+        const ssize_t got = ::pread(fd, a.data(), a.size(), at);
+        const ssize_t put = ::pread(other, b.data(), b.size(), at);
+        if (got < 0 || put < 0) {
+            if (errno == EINTR) continue;
+            SetLastError(ErrorFromErrno(errno));
+            same = false;
+        } else {
+            same = got == put && std::equal(a.begin(), a.begin() + got, b.begin());
+            if (got == 0) break;
+            at += got;
+        }
+    }
+    ::close(other);
+    return same;
+}
+
+} // namespace
+
+FileRewrite::FileRewrite(const std::string& hostTarget) {
+    const WriteTarget target = WriteTargetOf(hostTarget);
+    target_ = target.path;
+    if (target.error) {
+        error_ = target.error;
+        return;
+    }
+    // Opened and locked as a writer in place opens it: a file this user may
+    // not write, or one another writer holds, is refused here.
+    old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+    if (old_ < 0 && errno != ENOENT) {
+        error_ = errno;
+        return;
+    }
+    if (old_ >= 0 && Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) != 0) {
+        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
+        return;
+    }
+    const int copy = ::memfd_create("z5-rewrite", MFD_CLOEXEC);
+    if (copy < 0 || (old_ >= 0 && (error_ = CopyAll(old_, copy)) != 0)) {
+        if (!error_) error_ = errno;
+        if (copy >= 0) ::close(copy);
+        return;
+    }
+    copy_ = copy;
+    name_ = OpenFileName(copy_);
+}
+
+FileRewrite::~FileRewrite() {
+    if (copy_ >= 0) ::close(copy_);
+    if (old_ >= 0) ::close(old_);
+}
+
+bool FileRewrite::Commit(const std::function<bool(const std::string& newName)>& check) {
+    if (!Ready()) return false;
+    // Not held locked: `check` opens it by name.
+    FileReplacement replacement(target_);
+    char buffer[64 * 1024];
+    for (off_t at = 0; replacement.Ready();) {
+        const ssize_t got = ::pread(copy_, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) replacement.Fail(errno);
+        if (got <= 0) break;
+        replacement.Write(buffer, size_t(got));
+        at += got;
+    }
+    // What the file system holds under the new file's name, read anew: the
+    // copy byte for byte, and what `check` asks of it. (A refusal that
+    // cannot say why takes the reason of what failed last.)
+    if (replacement.Ready() && !(SameContents(copy_, replacement.NewName()) && check(replacement.NewName())))
+        replacement.Fail(0);
+    if (!replacement.Ready() || !replacement.Commit()) {
+        error_ = replacement.Error() ? replacement.Error() : EIO;
+        return false;
+    }
+    durable_ = replacement.Durable();
+    return true;
 }
 
 bool WriteKeepingReason(const std::string& host, const std::function<bool(const std::string& name)>& write) {

@@ -365,9 +365,14 @@ private:
     // Copies the new file into one made by name (where the file system
     // cannot link a file without a name) and settles that one.
     int NameByCopy();
+    void ReleaseLock();
     std::string target_;
     std::string newName_;
     int fd_ = -1;
+    // A new file made by name: the descriptor it was made with, which holds
+    // its lock while this writer holds it (writes go through fd_, opened
+    // under the name it is renamed over the target from).
+    int lockFd_ = -1;
     int error_ = 0;
     WriteFault fault_ = WriteFault::none;
     bool failed_ = false;
@@ -375,6 +380,42 @@ private:
     bool durable_ = false;
     bool linked_ = false; // the new file has a name in the target's folder
     bool direct_ = false; // the target is written to, not replaced
+};
+
+// A file changed in place by its writer, and then replaced whole: the
+// writer opens a copy of the target (its bytes, none when there is no such
+// file) in memory by Name() and changes it as it likes; Commit writes the
+// copy once, from its start to its end, to a new file (FileReplacement),
+// hands `check` that new file's name to read it back, and renames it over
+// the target. The target is held open and locked exclusively from the copy
+// to the end, as a writer in place would hold it. Nothing but the rename
+// changes the target: a file system that drops a rewrite of a file's first
+// bytes (FAT through FUSE) meets none.
+class FileRewrite {
+public:
+    explicit FileRewrite(const std::string& hostTarget);
+    ~FileRewrite();
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
+
+    // The copy is there (else Error() tells why).
+    bool Ready() const { return copy_ >= 0; }
+    const std::string& Name() const { return name_; }
+    // True once the target is replaced (Durable: its folder synced too);
+    // false with Error() when the copy could not be written whole, or
+    // `check` refused what was written (the reason of the last failure
+    // met, EIO when none): the target as it was.
+    bool Commit(const std::function<bool(const std::string& newName)>& check);
+    bool Durable() const { return durable_; }
+    int Error() const { return error_; }
+
+private:
+    std::string target_;
+    std::string name_;
+    int old_ = -1; // the target, held locked
+    int copy_ = -1;
+    int error_ = 0;
+    bool durable_ = false;
 };
 
 // The target replaced by what `write` puts in the new file whose name it is

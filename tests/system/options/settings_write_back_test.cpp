@@ -6,6 +6,7 @@
 // run stay, and the next write that works carries them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -324,6 +325,53 @@ TEST_F(WriteBack, AReadOnlyFileSystemIsSaidAsSuch) {
     if (end.status == kNoNamespace) GTEST_SKIP() << "no user namespace here";
     EXPECT_EQ(end.status, 0);
     EXPECT_FALSE(std::filesystem::exists(Own()));
+}
+
+// The configuration folder on FAT through FUSE (fusefat, in a user and mount
+// namespace of the child's own), which drops a rewrite of the first bytes of
+// a file of one cluster and loses what is written through a file opened
+// before its rename: OK writes a new file and replaces an old one, without a
+// box, and the image mounted anew reads back the values of OK.
+TEST_F(WriteBack, OnFatThroughFuseOkKeepsEveryValueAfterARemount) {
+    constexpr int kNoNamespace = 77, kNoFat = 78;
+    if (std::system("command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null") != 0)
+        GTEST_SKIP() << "no fusefat or mkfs.vfat";
+    MakeOld();
+    const std::string folder = home.appDir(), image = home.dir().path().string() + "/fat.img";
+    for (bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "a new file" : "over the old file");
+        PutStart(true);
+        std::filesystem::create_directories(folder);
+        const faults::ChildEnd end = faults::RunChild([&] {
+            if (!z5test::EnterOwnNamespace()) _exit(kNoNamespace);
+            const std::string mountFat = "fusefat -o rw+ '" + image + "' '" + folder + "' >/dev/null 2>&1";
+            std::ofstream(image, std::ios::binary | std::ios::trunc).close();
+            if (truncate(image.c_str(), 64 << 20) != 0 ||
+                std::system(("mkfs.vfat -F 16 '" + image + "' >/dev/null").c_str()) != 0 ||
+                std::system(mountFat.c_str()) != 0)
+                _exit(kNoFat);
+            if (!fresh) std::ofstream(Own(), std::ios::binary) << oldBytes;
+            ResetFlags();
+            boxes.clear();
+            {
+                ConfigSet set;
+                Read();
+                set.number = 77;
+                set.text = "new";
+                UserConfigTest::Ok();
+            }
+            const bool quiet = boxes.empty();
+            const bool remounted = umount2(folder.c_str(), 0) == 0 && std::system(mountFat.c_str()) == 0;
+            const Values now = Stored();
+            std::fprintf(stderr, "boxes %zu, remounted %d, read back %d/%s\n", boxes.size(), int(remounted),
+                         now.number, now.text.c_str());
+            umount2(folder.c_str(), 0);
+            return quiet && remounted && now == Values{77, "new"};
+        });
+        if (end.status == kNoNamespace) GTEST_SKIP() << "no user namespace here";
+        if (end.status == kNoFat) GTEST_SKIP() << "no FAT image could be mounted";
+        EXPECT_EQ(end.status, 0);
+    }
 }
 
 } // namespace
