@@ -79,6 +79,12 @@ DocFileFault ReadFaultOr(DocFileFault otherwise) {
     return plat::GetLastError() == plat::ERROR_IO_DEVICE ? DocFileFault::ioError : otherwise;
 }
 
+DocFileFault UnreadFault(const char* fileName, SysDocumentType* type) {
+    if (type) *type = sdtNone;
+    return ReadFaultOr(DocFileFault::none) == DocFileFault::ioError ? DocFileFault::ioError
+                                                                     : CheckDocumentFile(fileName, type);
+}
+
 const char* DocFileFaultText(DocFileFault fault) {
     switch (fault) {
     case DocFileFault::missing: return plat::FileFaultText(plat::FileFault::missing);

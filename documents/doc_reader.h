@@ -49,6 +49,11 @@ const char* DocFileFaultText(DocFileFault fault);
 // last was an input/output error (clear the last error before reading),
 // else `otherwise`.
 DocFileFault ReadFaultOr(DocFileFault otherwise);
+// Why a file that did not open or read as a document cannot be: an
+// input/output error met on the way (clear the last error before opening),
+// else what CheckDocumentFile finds; none, with its type, when the file
+// shows as a document.
+DocFileFault UnreadFault(const char* fileName, SysDocumentType* type = nullptr);
 
 // The whole compound image of the catalog's memory image or file, in the flat
 // memory-image form (membuf::toMemory), as a new[] block the caller deletes

@@ -57,12 +57,9 @@ inline int AnswerCommandLine(const char* tool, const char* usage, const char* he
 // Why a file the tool failed to write could not be written, as far as the file
 // system tells ("no such folder", "no permission to write in its folder", ...).
 inline std::string WriteFailure(const std::string& path) {
-    // A fault the check cannot name leaves its error as the last one.
-    const plat::WriteFault fault = plat::CheckWritableHostFile(path);
-    if (fault != plat::WriteFault::failed && *plat::WriteFaultText(fault)) return plat::WriteFaultText(fault);
-    // What the file layer met last (a write, a sync) tells the rest.
-    if (const int err = plat::ErrnoOfError(plat::GetLastError())) return plat::WriteErrorText(err);
-    return "the file system refused it";
+    // What the file layer met last (a write, a sync) tells what the file
+    // system does not.
+    return plat::WriteFailureText(path, plat::GetLastError());
 }
 
 // Says on standard error that `path` cannot be written and why ("TOOL: cannot

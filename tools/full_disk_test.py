@@ -32,7 +32,7 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
-from tool_inputs import make_inputs  # noqa: E402
+from tool_inputs import WRITERS, make_inputs  # noqa: E402
 
 SKIP = 77
 INSIDE = "--inside"
@@ -135,28 +135,8 @@ def snapshot(folder, but):
 # Inputs made on the ordinary disk: a model, the sample documents, a text.
 inputs = make_inputs(run, tools, scratch)
 
-# What each writer writes, with the target as {}; the inputs it needs. The
-# viewer prints the document it is given, which lies beside its PDF ({doc}:
-# a copy of the input on the disk), to that PDF.
-cases = [
-    ("layouts", ["{}"], "l.lyt", []),
-    ("z5tolmake", ["{}"], "f.tol", []),
-    ("stepmake", ["{}", "grid:2,2"], "a.step", []),
-    ("richtext", ["sample", "{}"], "q.zdw", []),
-    ("richtext", ["programs", "{}"], "p.bin", []),
-    ("richtext", ["render", "{text}", "{}"], "r.png", ["text"]),
-    ("richtext", ["render", "{text}", os.path.join(scratch, "r.png"), "--pdf", "{}"], "r.pdf", ["text"]),
-    ("flatproject", ["{model}", "1", "0", "{}"], "f.png", ["model"]),
-    ("z5sample", ["{}"], "s.zdr", []),
-    ("z5sample", ["{}"], "s.zdw", []),
-    ("z5sample", ["{}"], "s.zsp", []),
-    ("zdwprint", ["{zdw}", "{}"], "p.pdf", ["zdw"]),
-    ("zdwprint", ["{zsp}", "{}"], "q.pdf", ["zsp"]),
-    ("predraft-host", ["{model}", "--script", "{script}", "-o", "{}"], "m.zdr", ["model"]),
-    ("z5view", ["-p", "{doc}"], "d.pdf", ["zdr"]),
-    ("z5view", ["-p", "{doc}"], "t.pdf", ["zdw"]),
-    ("z5view", ["-p", "{doc}"], "c.pdf", ["zsp"]),
-]
+# Every writer (the viewer's document lies on the disk beside its PDF).
+cases = WRITERS
 
 
 def arguments(template, target, doc):

@@ -298,7 +298,11 @@ if root:
     os.makedirs(os.path.join(d, "config"))
     os.chmod(d, 0o1777)
     os.chmod(os.path.join(d, "config"), 0o777)
-    nobody = dict(os.environ, XDG_CONFIG_HOME=os.path.join(d, "config"), HOME=d)
+    # A temporary folder of nobody's own: the one the test was given may be
+    # its owner's alone.
+    os.makedirs(os.path.join(d, "tmp"), mode=0o700)
+    os.chown(os.path.join(d, "tmp"), 65534, 65534)
+    nobody = dict(os.environ, XDG_CONFIG_HOME=os.path.join(d, "config"), HOME=d, TMPDIR=os.path.join(d, "tmp"))
     nobody.pop("DISPLAY", None)
 
     def as_nobody(*args):
@@ -315,7 +319,7 @@ if root:
             r = as_nobody(tools[tool], name, *extra)
             if r.returncode != 1 or "belongs to another user" not in r.stderr or contents(f"{d}/{name}") != b"old":
                 fail(f"{tool} as nobody onto root's file in a sticky folder ({name})", r, "not refused truly")
-            if set(listing(d)) - {"config"} - {w[1] for w in writers}:
+            if set(listing(d)) - {"config", "tmp"} - {w[1] for w in writers}:
                 fail(f"{tool} as nobody in a sticky folder ({name})", r, f"left {listing(d)}")
 
 if failures:

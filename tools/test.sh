@@ -18,7 +18,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # build: here they would spend most of their time waiting on the slower
 # programs, and the code they reach is checked with sanitizers by the
 # in-process tests of the window system and the viewer on Xvfb. A compiler
-# warning is an error, here and in the release build below.
+# warning is an error, here, in the release build below and in the two
+# configurations of step 4.
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja "${sanitizer_options[@]}" >/dev/null
 

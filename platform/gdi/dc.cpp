@@ -391,9 +391,15 @@ bool WriteDCToPng(HDC hdc, const std::string& path) {
     cairo_set_source_surface(c, dc->surface, -(dc->area.left + b.left), -(dc->area.top + b.top));
     cairo_paint(c);
     cairo_destroy(c);
-    bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    const bool ok = WriteSurfaceToPng(out, path);
     cairo_surface_destroy(out);
     return ok;
+}
+
+bool WriteSurfaceToPng(cairo_surface_t* image, const std::string& path) {
+    return WriteKeepingReason(path, [image](const std::string& memory) {
+        return cairo_surface_write_to_png(image, memory.c_str()) == CAIRO_STATUS_SUCCESS;
+    });
 }
 
 // ---- Printing ----------------------------------------------------------------------

@@ -105,6 +105,10 @@ void GdiFlush();
 cairo_surface_t* GetDCSurface(HDC dc);
 // Writes the context's drawing area as a PNG file.
 bool WriteDCToPng(HDC dc, const std::string& path);
+// Writes an image surface as a PNG file. Either fails with the reason of the
+// failure to write the file as the last error (cairo's own file keeps none):
+// the image is made in memory and goes to the file through the file layer.
+bool WriteSurfaceToPng(cairo_surface_t* image, const std::string& path);
 
 // Printing. The document's name is in the code page of window texts;
 // StartDocUtf8 takes it in UTF-8, as file names are, whole in the PDF's title.

@@ -485,6 +485,7 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
     struct stat st {};
     const bool pipe = ::stat(host.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     if (pipe && error == ERROR_PIPE_NOT_CONNECTED) return "канал не читает ни одна программа";
+    if (error == ERROR_PIPE_NOT_CONNECTED && S_ISSOCK(st.st_mode)) return "это сокет";
     std::string words;
     if (error == ERROR_TIMEOUT)
         words = "получатель перестал принимать данные";
@@ -896,7 +897,7 @@ bool FlushFolder(std::string_view folder) {
 
 // ---- replacing a file ----
 
-std::string WriteErrorText(int err) {
+std::string WriteErrorText(int err, const std::string& host) {
     switch (err) {
     case ENOSPC:
     case EDQUOT: return "the disk is full";
@@ -909,13 +910,28 @@ std::string WriteErrorText(int err) {
     case ENOENT:
     case ENOTDIR: return "no such folder";
     case EFBIG: return "the file is too large";
-    case ENXIO: return "no program reads it";
+    case ENXIO: {
+        // Opened without waiting, a pipe no program reads answers so; so
+        // does a socket, which no file is ever written to.
+        struct stat st {};
+        if (host.empty() || ::stat(host.c_str(), &st) != 0 || S_ISFIFO(st.st_mode)) return "no program reads it";
+        return S_ISSOCK(st.st_mode) ? "it is a socket" : std::strerror(err);
+    }
     case ETIMEDOUT: return "its reader stopped taking it";
     case EPIPE: return "its reader closed it";
     case ECANCELED: return "the write was cancelled";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
+}
+
+std::string WriteFailureText(const std::string& host, uint32_t error) {
+    const WriteFault fault = CheckWritableHostFile(host);
+    // A fault the check cannot name leaves its error as the last one.
+    if (fault == WriteFault::failed) error = GetLastError();
+    else if (fault != WriteFault::none) return WriteFaultText(fault);
+    if (const int err = ErrnoOfError(error)) return WriteErrorText(err, host);
+    return "the file system refused it";
 }
 
 FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
@@ -1134,7 +1150,7 @@ std::string FileReplacement::Why() const {
     // A loop of links (or what else the check could not tell) is told in
     // the system's words.
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
-                                                                      : WriteErrorText(error_);
+                                                                      : WriteErrorText(error_, target_);
 }
 
 bool ReplaceFileWith(const std::string& hostTarget,

@@ -437,8 +437,15 @@ bool WriteKeepingReason(const std::string& host, const std::function<bool(const 
 
 // What an errno value of a failed write says: "the disk is full",
 // "input/output error", "no permission to write it", ... (the system's text
-// where none of the usual ones fits).
-std::string WriteErrorText(int err);
+// where none of the usual ones fits). ENXIO, told of a pipe that no program
+// reads, is told of the target `host` where it is given and is none: "it is
+// a socket".
+std::string WriteErrorText(int err, const std::string& host = {});
+// Why a write of `host` failed with the last error `error`, in the words of
+// the tools' and a print run's lines: what the file system tells of the
+// target (WriteFaultText) first, else what the errno value the error stands
+// for says (WriteErrorText); "the file system refused it" when neither tells.
+std::string WriteFailureText(const std::string& host, uint32_t error);
 
 // ---- pipes and devices ----
 
@@ -514,9 +521,9 @@ bool IsStandardOutput(const std::string& host);
 // the words of the program's windows (UTF-8): what the file system tells
 // (WriteFaultWords), or the pipe's "канал не читает ни одна программа",
 // "получатель перестал принимать данные", "получатель закрыл канал", or
-// "запись прервана" (ended by the user); a write that the target had begun
-// to take says how much of it the target took ("получено 4096 из 10000
-// байт").
+// "запись прервана" (ended by the user), or a socket's "это сокет"; a write
+// that the target had begun to take says how much of it the target took
+// ("получено 4096 из 10000 байт").
 std::string WriteFailureWords(const std::string& host, uint32_t error);
 
 // ---- open files ----

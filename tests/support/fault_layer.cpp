@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace faults {
 namespace {
@@ -26,15 +27,37 @@ std::vector<Op>* g_trace = nullptr;
 std::atomic<bool> g_noUnnamed{false};
 std::atomic<unsigned> g_refused{0};
 std::atomic<int> g_refusal{EPERM};
+std::atomic<bool> g_streams{false};
+// Set before the program runs, when only the calls on files in one folder
+// count.
+std::string g_folder;
+
+// Whether a file (a path, relative to the current folder, or an open file's
+// name under /proc/self/fd) is one whose calls count.
+bool Counted(const char* path) {
+    if (g_folder.empty()) return true;
+    if (!path) return false;
+    char buffer[4096];
+    std::string name = path;
+    if (name.starts_with("/proc/self/fd/")) {
+        const ssize_t n = ::readlink(path, buffer, sizeof buffer - 1);
+        name.assign(buffer, n > 0 ? size_t(n) : 0);
+    } else if (!name.starts_with("/") && ::getcwd(buffer, sizeof buffer)) {
+        name = std::string(buffer) + "/" + name;
+    }
+    return name.starts_with(g_folder + "/");
+}
+
+bool CountedFile(int fd) { return g_folder.empty() || Counted(("/proc/self/fd/" + std::to_string(fd)).c_str()); }
 
 // True when this call is to fail (errno set); kills the process when that is
-// the armed action.
-bool Strike(Op op) {
+// the armed action. A call on a file whose calls do not count goes through.
+bool Strike(Op op, bool counted = true) {
     if (g_refused.load() & op) {
         errno = g_refusal.load();
         return true;
     }
-    if (!(g_ops.load() & op)) return false;
+    if (!(g_ops.load() & op) || !counted) return false;
     long n = ++g_calls;
     if (g_trace) g_trace->push_back(op);
     if (n != g_nth.load()) return false;
@@ -75,6 +98,10 @@ void Arm(unsigned ops, long nth, Action action, int error) {
 }
 
 void Disarm() { g_ops = 0; }
+
+void CountOnlyIn(const std::string& folder) { g_folder = folder; }
+
+void CountStreams(bool count) { g_streams = count; }
 
 void RefuseUnnamedFiles(bool refuse) { g_noUnnamed = refuse; }
 
@@ -126,55 +153,57 @@ ChildEnd RunChild(const std::function<bool()>& body) {
 using faults::Op;
 using faults::Real;
 using faults::Refused;
+using faults::Counted;
+using faults::CountedFile;
 using faults::Strike;
 
 extern "C" {
 
 ssize_t write(int fd, const void* data, size_t n) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (Strike(faults::kWrite)) return -1;
+    if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    if (Strike(faults::kWrite)) return -1;
+    if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-    if (Strike(faults::kWrite)) return -1;
+    if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n, offset);
 }
 
 int fsync(int fd) {
     static auto real = Real<int (*)(int)>("fsync");
-    if (Strike(faults::kSync)) return -1;
+    if (Strike(faults::kSync, CountedFile(fd))) return -1;
     return real(fd);
 }
 
 int fdatasync(int fd) {
     static auto real = Real<int (*)(int)>("fdatasync");
-    if (Strike(faults::kSync)) return -1;
+    if (Strike(faults::kSync, CountedFile(fd))) return -1;
     return real(fd);
 }
 
 int ftruncate(int fd, off_t length) {
     static auto real = Real<int (*)(int, off_t)>("ftruncate");
-    if (Strike(faults::kTruncate)) return -1;
+    if (Strike(faults::kTruncate, CountedFile(fd))) return -1;
     return real(fd, length);
 }
 
 int ftruncate64(int fd, off_t length) {
     static auto real = Real<int (*)(int, off_t)>("ftruncate64");
-    if (Strike(faults::kTruncate)) return -1;
+    if (Strike(faults::kTruncate, CountedFile(fd))) return -1;
     return real(fd, length);
 }
 
 int rename(const char* from, const char* to) {
     static auto real = Real<int (*)(const char*, const char*)>("rename");
-    if (Strike(faults::kRename)) return -1;
+    if (Strike(faults::kRename, Counted(from) || Counted(to))) return -1;
     return real(from, to);
 }
 
@@ -191,25 +220,26 @@ int rename(const char* from, const char* to) {
 int open(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open");
     FAULT_LAYER_MODE(flags)
-    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen, Counted(path)) ? -1 : real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static auto real = Real<int (*)(const char*, int, ...)>("open64");
     FAULT_LAYER_MODE(flags)
-    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen, Counted(path)) ? -1 : real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
     FAULT_LAYER_MODE(flags)
-    return Refused(flags) || Strike(faults::kOpen) ? -1 : real(dir, path, flags, mode);
+    return Refused(flags) || Strike(faults::kOpen, dir == AT_FDCWD ? Counted(path) : CountedFile(dir)) ? -1
+                                                                                                      : real(dir, path, flags, mode);
 }
 
 int close(int fd) {
     static auto real = Real<int (*)(int)>("close");
     // A failing close still releases the descriptor, as the kernel does.
-    if (Strike(faults::kClose)) {
+    if (Strike(faults::kClose, CountedFile(fd))) {
         int err = errno;
         real(fd);
         errno = err;
@@ -220,44 +250,68 @@ int close(int fd) {
 
 int flock(int fd, int operation) {
     static auto real = Real<int (*)(int, int)>("flock");
-    if (Strike(faults::kLock)) return -1;
+    if (Strike(faults::kLock, CountedFile(fd))) return -1;
     return real(fd, operation);
 }
 
 int chmod(const char* path, mode_t mode) {
     static auto real = Real<int (*)(const char*, mode_t)>("chmod");
-    if (Strike(faults::kChmod)) return -1;
+    if (Strike(faults::kChmod, Counted(path))) return -1;
     return real(path, mode);
 }
 
 int fchmod(int fd, mode_t mode) {
     static auto real = Real<int (*)(int, mode_t)>("fchmod");
-    if (Strike(faults::kChmod)) return -1;
+    if (Strike(faults::kChmod, CountedFile(fd))) return -1;
     return real(fd, mode);
 }
 
 int chown(const char* path, uid_t owner, gid_t group) {
     static auto real = Real<int (*)(const char*, uid_t, gid_t)>("chown");
-    if (Strike(faults::kChown)) return -1;
+    if (Strike(faults::kChown, Counted(path))) return -1;
     return real(path, owner, group);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
     static auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
-    if (Strike(faults::kChown)) return -1;
+    if (Strike(faults::kChown, CountedFile(fd))) return -1;
     return real(fd, owner, group);
 }
 
 int link(const char* from, const char* to) {
     static auto real = Real<int (*)(const char*, const char*)>("link");
-    if (Strike(faults::kLink)) return -1;
+    if (Strike(faults::kLink, Counted(from) || Counted(to))) return -1;
     return real(from, to);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
     static auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
-    if (Strike(faults::kLink)) return -1;
+    if (Strike(faults::kLink, Counted(from) || Counted(to))) return -1;
     return real(fromDir, from, toDir, to, flags);
+}
+
+// The C library's streams, where counting them was asked for: their
+// opening, writing and closing count as those of a file.
+FILE* fopen(const char* path, const char* mode) {
+    static auto real = Real<FILE* (*)(const char*, const char*)>("fopen");
+    return faults::g_streams.load() && Strike(faults::kOpen, Counted(path)) ? nullptr : real(path, mode);
+}
+
+size_t fwrite(const void* data, size_t size, size_t n, FILE* stream) {
+    static auto real = Real<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+    return faults::g_streams.load() && Strike(faults::kWrite, CountedFile(::fileno(stream))) ? 0
+                                                                                              : real(data, size, n, stream);
+}
+
+int fclose(FILE* stream) {
+    static auto real = Real<int (*)(FILE*)>("fclose");
+    if (faults::g_streams.load() && Strike(faults::kClose, CountedFile(::fileno(stream)))) {
+        int err = errno;
+        real(stream);
+        errno = err;
+        return EOF;
+    }
+    return real(stream);
 }
 
 } // extern "C"

@@ -13,6 +13,7 @@
 // and reports how the child ended.
 #include <cerrno>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace faults {
@@ -52,6 +53,14 @@ void RefuseUnnamedFiles(bool refuse);
 // EPERM to a mode it cannot hold and to a hard link, file systems in user
 // space ENOSYS or EOPNOTSUPP). RefuseAlways(0) ends it.
 void RefuseAlways(unsigned ops, int error = EPERM);
+
+// From now on only the calls on files in `folder` (an absolute path without
+// a final '/'; open files by the name they were opened by) count and fail;
+// "" for every call again.
+void CountOnlyIn(const std::string& folder);
+// Whether calls through the C library's streams count too: fopen as an
+// open, fwrite as a write, fclose as a close (off unless set).
+void CountStreams(bool count);
 
 // Counts the calls of `ops` that `body` makes (nothing fails).
 long CountCalls(unsigned ops, const std::function<void()>& body);

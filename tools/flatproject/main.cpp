@@ -14,6 +14,7 @@
 
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/mb_polygon.h"
+#include "platform/gdi/gdi.h"
 #include "platform/suite/model3d.h"
 #include "predraft/flat_projector.h"
 #include "tools/cli.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     Draw(cr, projector.visible, r, scale, margin, size, 0.0, 0.0, 0.0);
     cairo_destroy(cr);
     const int written = toolcli::WriteReplacing("flatproject", png, [&](const std::string& newFile) {
-        return cairo_surface_write_to_png(surface, newFile.c_str()) == CAIRO_STATUS_SUCCESS;
+        return plat::WriteSurfaceToPng(surface, newFile);
     });
     cairo_surface_destroy(surface);
     return written;

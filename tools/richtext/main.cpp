@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "documents/doc_reader.h"
 #include "storage/catalog.h"
 #include "text/engine/te_interpret.h"
 #include "text/engine/te_line.h"
@@ -64,9 +65,12 @@ int WritePrograms(const char* path) {
 
 // Reads the text of a file; null (with a message) when it cannot.
 std::unique_ptr<TeBaseText> ReadText(const char* path, bool& good) {
+    plat::SetLastError(plat::ERROR_SUCCESS);
     Catalog cat(path, iobuf::kModeRead, kTextDocument);
     if (!cat.buffer() || !cat.buffer()->good()) {
-        std::fprintf(stderr, "richtext: cannot open %s\n", path);
+        const DocFileFault fault = UnreadFault(path);
+        std::fprintf(stderr, "richtext: cannot open %s: %s\n", path,
+                     DocFileFaultText(fault == DocFileFault::none ? DocFileFault::damaged : fault));
         return nullptr;
     }
     FileEntry* entry = dynamic_cast<FileEntry*>(cat.find("Text", Entry::File));

@@ -52,9 +52,8 @@ std::unique_ptr<ZorvenDocument> Read(const char* path, std::string& refusal) {
 // this system, a document of another kind), else the reader's refusal, else
 // that its contents are damaged.
 std::string WhyUnreadable(const char* path, const std::string& refusal) {
-    if (ReadFaultOr(DocFileFault::none) == DocFileFault::ioError) return DocFileFaultText(DocFileFault::ioError);
     SysDocumentType type = sdtNone;
-    DocFileFault fault = CheckDocumentFile(path, &type);
+    const DocFileFault fault = UnreadFault(path, &type);
     if (fault != DocFileFault::none) return DocFileFaultText(fault);
     if (type != sdtText && type != sdtSpecification) return "not a text document or specification";
     return refusal.empty() ? DocFileFaultText(DocFileFault::damaged) : refusal;

@@ -542,9 +542,7 @@ int FileFailed(ItPrintRequest* request, const std::string& path, uint32_t error)
         ShowPrintFileFailure(path, error);
         return 0;
     }
-    const plat::WriteFault fault = plat::WriteFaultOfTarget(path, error);
-    request->failure = path + " cannot be written: " +
-                       (fault == plat::WriteFault::none ? "write error" : plat::WriteFaultText(fault));
+    request->failure = path + " cannot be written: " + plat::WriteFailureText(path, error);
     return 0;
 }
 } // namespace

@@ -15,7 +15,9 @@
 #include <latch>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <grp.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -474,6 +476,38 @@ TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHang
         struct stat st {};
         EXPECT_TRUE(::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe was replaced";
     }
+}
+
+// A listening socket, which no file is written to (its open answers as a
+// pipe that no program reads does), is told as a socket, waiting or not,
+// and stays.
+TEST(FileReplacement, ASocketAsTheTargetIsToldAsSuch) {
+    TempDir dir;
+    const std::string name = dir.file("a.pdf");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= sizeof address.sun_path) GTEST_SKIP() << "the folder's name is too long for a socket";
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "waiting" : "not waiting");
+        plat::SetDirectWritesWait(wait);
+        plat::FileReplacement replacement(name, true);
+        ASSERT_TRUE(replacement.Write("new", 3));
+        EXPECT_FALSE(replacement.Commit());
+        plat::SetDirectWritesWait(true);
+        EXPECT_EQ(replacement.Error(), ENXIO);
+        EXPECT_EQ(replacement.Why(), "it is a socket");
+        EXPECT_EQ(plat::WriteFailureText(name, plat::ErrorFromErrno(replacement.Error())), "it is a socket");
+        EXPECT_EQ(plat::WriteFailureWords(name, plat::ErrorFromErrno(replacement.Error())), "это сокет");
+    }
+    ::close(listener);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(name.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "the socket was replaced";
+    // Without a target to tell by, ENXIO is the pipe's.
+    EXPECT_EQ(plat::WriteErrorText(ENXIO), "no program reads it");
 }
 
 // The standard output is told by what it goes to, whatever the name: a

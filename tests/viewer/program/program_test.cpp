@@ -96,8 +96,9 @@ TEST_F(ViewerProgram, PrintSwitchInAnyCasePrintsAndWritesTheSettings) {
 // beside the program.
 TEST_F(ViewerProgram, RunsFromAFolderItsUserMayNotWrite) {
     namespace fs = std::filesystem;
-    const fs::path program = dir_.file("program"), home = dir_.file("home"), docs = dir_.file("docs");
-    for (const fs::path& folder : {program, home, docs}) fs::create_directory(folder);
+    const fs::path program = dir_.file("program"), home = dir_.file("home"), docs = dir_.file("docs"),
+                   temp = dir_.file("tmp");
+    for (const fs::path& folder : {program, home, docs, temp}) fs::create_directory(folder);
     const fs::path built = fs::path(Z5_VIEWER).parent_path();
     fs::copy_file(Z5_VIEWER, program / "z5view");
     for (const char* module : {"Z5VIEW05.DLL", "Z5VIEW09.DLL"}) {
@@ -111,8 +112,9 @@ TEST_F(ViewerProgram, RunsFromAFolderItsUserMayNotWrite) {
 
     std::vector<std::string> command{(program / "z5view").string(), "-p", a};
     if (geteuid() == 0) {
-        // Another user: the folders it works in become its own.
-        for (const fs::path& mine : {home, docs, fs::path(dir_.file("run"))})
+        // Another user: the folders it works in become its own, its
+        // temporary folder among them (the test's may be its owner's alone).
+        for (const fs::path& mine : {home, docs, temp, fs::path(dir_.file("run"))})
             ASSERT_EQ(chown(mine.c_str(), 65534, 65534), 0);
         fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
         command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--"});
@@ -138,6 +140,7 @@ TEST_F(ViewerProgram, RunsFromAFolderItsUserMayNotWrite) {
     const std::string output = dir_.file("stdout.txt");
     std::vector<std::string> env = Environment();
     env.push_back("XDG_CONFIG_HOME=" + home.string());
+    env.push_back("TMPDIR=" + temp.string());
     const std::string runner = geteuid() == 0 ? "/usr/bin/setpriv" : command[0];
     if (geteuid() != 0) command.erase(command.begin());
     Child child(runner, command, Errors(), env, output);
