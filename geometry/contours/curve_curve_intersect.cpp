@@ -513,12 +513,8 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
     for (int i = 0; i < 64; ++i, h *= 2.0) {
         const double s = t + dir * h;
         if (!c1.IsClosed() && !(s >= lo && s <= hi)) return 0;
-        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-        const double gap = p.DistanceToPoint(q);
-        if (!std::isfinite(gap)) return 0;
-        if (!(gap > 2.0 * tol)) continue;
-        const double cross = FirstDerAt(c2, v).Cross(p - q);
-        return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        const int side = SideWhereParted(c1, c2, s, v, tol);
+        if (side != kNotParted) return side;
     }
     return 0;
 }

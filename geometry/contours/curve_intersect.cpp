@@ -1365,12 +1365,8 @@ bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
     auto parted = [&](double from, double step, double& v, double& at) {
         for (int k = 1; k < kSteps; ++k) {
             at = from + step * k;
-            const MbCartPoint p = PointAt(c1, at), q = LocalFoot(c2, p, v);
-            const double gap = p.DistanceToPoint(q);
-            if (!std::isfinite(gap)) return 0;
-            if (!(gap > 2.0 * tol)) continue;
-            const double cross = FirstDerAt(c2, v).Cross(p - q);
-            return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+            const int side = SideWhereParted(c1, c2, at, v, tol);
+            if (side != kNotParted) return side;
         }
         return 0;
     };
@@ -1632,6 +1628,15 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
             return 1;
     }
     return PointAt(*c1, t1).IsSame(PointAt(*c2, t2), lengthEps) ? 1 : 0;
+}
+
+int SideWhereParted(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol) {
+    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, u);
+    const double gap = p.DistanceToPoint(q);
+    if (!std::isfinite(gap)) return 0;
+    if (!(gap > 2.0 * tol)) return kNotParted;
+    const double cross = FirstDerAt(c2, u).Cross(p - q);
+    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
 }
 
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {

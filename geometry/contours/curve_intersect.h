@@ -45,6 +45,12 @@ bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, dou
 // slope of the distance from u (held inside the range of an open curve),
 // kept while they bring the point nearer; u is set to it.
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u);
+// How c1's point at s lies against c2 (its foot looked for from u, u set
+// to it): on c2's side +1 or -1 once they part by more than twice tol,
+// kNotParted while they do not, 0 where the gap is not finite or the point
+// lies along c2's tangent.
+constexpr int kNotParted = 2;
+int SideWhereParted(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol);
 // Midpoints of the meeting points, t1 and curve1 on c1, t2 and curve2 on
 // c2; two open curves sharing an end get it with the exact end parameters.
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);
