@@ -47,6 +47,7 @@ public:
     explicit ScaleField(::Window frame) : fields_(frame) {}
     void Enter() { fields_.Enter(XK_v); }
     void Set(const std::string& text) { fields_.Set(XK_v, text); }
+    std::string Copy(const std::function<bool(const std::string&)>& wanted) { return fields_.Copy(XK_v, wanted); }
     testing::AssertionResult Reads(const std::string& expected) { return fields_.Reads(XK_v, expected); }
 
 private:
