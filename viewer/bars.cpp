@@ -406,6 +406,10 @@ LRESULT MyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             std::snprintf(text, sizeof text, "%ld", long(lParam));
             SetWindowText(text);
             if (!IsWindowEnabled()) EnableWindow(true);
+            // A field that has the keys (Tab from the scale list took them
+            // there before the view showed its page) keeps its whole text
+            // selected, so that the page typed replaces it.
+            if (plat::GetFocus() == GetHandle()) SendMessage(plat::EM_SETSEL, 0, -1);
         } else {
             SetWindowText("");
             EnableWindow(false);
