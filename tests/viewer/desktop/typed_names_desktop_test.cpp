@@ -304,6 +304,9 @@ TEST_F(TypedNamesOnDesktop, AFolderThatCannotBeWrittenIsToldBeforeTheQuestion) {
     d.Key(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
     EXPECT_TRUE(Exists(dir.file(cyrillic + ".txt")));
+    // Escape once the document information has the keys back from the
+    // Save dialog gone.
+    EXPECT_TRUE(WaitFor([&] { return d.HasKeyboard(info); }, 5000));
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
     EXPECT_EQ(Contents(list), "earlier");
