@@ -164,7 +164,8 @@ double MbArc::DistanceToPoint(const MbCartPoint& p) const {
     const double u = Circle().PointProjection(p);
     double t = u;
     ParameterInto(t);
-    if (OnArc(t)) return p.DistanceToPoint(CirclePoint(u));
+    // A foot past an end (within the tolerance of OnArc) is off the arc.
+    if (t >= GetTMin() && t <= GetTMax()) return p.DistanceToPoint(CirclePoint(u));
     return std::min(p.DistanceToPoint(CirclePoint(GetT1())), p.DistanceToPoint(CirclePoint(GetT2())));
 }
 
@@ -249,7 +250,10 @@ MbCurve2D* MbArc::Trimmed(double t1, double t2, int sense) const {
 double MbArc::PointProjection(const MbCartPoint& p) const {
     double t = Circle().PointProjection(p);
     ParameterInto(t);
-    if (OnArc(t)) return t;
+    // Within the angle tolerance beyond an end the arc's nearest point is
+    // that end: a parameter past it names a point off the arc (in a contour,
+    // one on the next segment).
+    if (OnArc(t)) return std::clamp(t, GetTMin(), GetTMax());
     MbCartPoint start, end;
     GetStartPoint(start);
     GetEndPoint(end);

@@ -1,5 +1,6 @@
 #include "geometry/curves/ellipse_arc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -158,7 +159,7 @@ double MbEllipseArc::PointProjection(const MbCartPoint& p) const {
     const MbEllipse* e = GetEllipse();
     if (!e || !e->IsCircle(Math::paramRegion)) return MbCurve2D::PointProjection(p);
     double u;
-    if (OnArc(e->PointProjection(p), u)) return u;
+    if (OnArc(e->PointProjection(p), u)) return std::clamp(u, GetTMin(), GetTMax());
     // Off the arc the nearer end answers; a tie goes to the end.
     MbCartPoint s, f;
     GetStartPoint(s);

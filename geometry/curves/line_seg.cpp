@@ -98,7 +98,7 @@ double MbLineSeg::DistanceToPoint(const MbCartPoint& p) const {
     const double u = Line().PointProjection(p);
     double t = u;
     ParameterInto(t);
-    if (InRange(t)) return p.DistanceToPoint(BasisPoint(u));
+    if (t >= GetTMin() && t <= GetTMax()) return p.DistanceToPoint(BasisPoint(u));
     return std::min(p.DistanceToPoint(BasisPoint(GetT1())), p.DistanceToPoint(BasisPoint(GetT2())));
 }
 
@@ -151,7 +151,7 @@ MbCurve2D* MbLineSeg::Trimmed(double t1, double t2, int sense) const {
 double MbLineSeg::PointProjection(const MbCartPoint& p) const {
     double t = Line().PointProjection(p);
     ParameterInto(t);
-    if (InRange(t)) return t;
+    if (InRange(t)) return std::clamp(t, GetTMin(), GetTMax());
     MbCartPoint start, end;
     GetStartPoint(start);
     GetEndPoint(end);

@@ -224,7 +224,7 @@ int MbLineSegment::PointRelative(const MbCartPoint& p) const {
 
 double MbLineSegment::PointProjection(const MbCartPoint& p) const {
     double t = 0.0;
-    if (PointProjection(p, t)) return t;
+    if (PointProjection(p, t)) return std::clamp(t, GetTMin(), GetTMax());
     return (p - point2).Length2() > (p - point1).Length2() ? GetTMin() : GetTMax();
 }
 

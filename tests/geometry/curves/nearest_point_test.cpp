@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -13,6 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/contour.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/ellipse_arc.h"
+#include "geometry/curves/line_seg.h"
+#include "geometry/curves/line_segment.h"
+#include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/cubic_spline.h"
 #include "geometry/splines/nurbs.h"
@@ -200,6 +209,15 @@ const NearestCase kCases[] = {
     // samples of a piece where its own tangent turns little (the same before
     // and after the loop) and its basis bends by far more: the loop passes
     // 8.853 from the point, the samples 73 and more.
+    // A drawn closed contour of a segment, an arc and a closing segment
+    // whose nearest point is the arc's end: the circle's nearest point lies
+    // 3e-7 past it, within the angle tolerance, and the parameter named past
+    // the arc's range fell on the closing segment, 1e-5 farther.
+    {"DrawnClosedContourNearestAtAnArcsEnd",
+     [] { return DrawnCurve(91696, 1); },
+     {7.5445566041117171, 39.499783429895494},
+     12.460345191325052,
+     4.3304136739410488},
     {"DrawnOffsetLoopingBetweenSamples",
      [] { return DrawnCurve(32, 24); },
      {-15.504585752062399, -14.584763815923484},
@@ -721,6 +739,44 @@ TEST_P(NearestPointCases, AnswersTheNearestPointOverTheWholeCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NearestPointCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A point whose foot on the whole circle or line lies just past an end of
+// the arc or segment, within the tolerance by which the foot counts as on
+// it: the nearest point is that end, named by the end's own parameter,
+// alone and as a contour's segment, and the distance is the end's.
+TEST(NearestPointCases, AFootJustPastAnEndIsTheEnd) {
+    const MbCircle circle(MbCartPoint(0, 0), 10.0);
+    const double past = 1.0 + 0.4 * Math::AngleEps;
+    const MbCartPoint beyondArc(20.0 * std::cos(past), 20.0 * std::sin(past));
+    const MbCartPoint beyondSegment(10.0 + 0.5 * Math::paramEpsilon * 10.0, 5.0);
+    struct Row {
+        const char* what;
+        std::function<MbCurve2D*()> make;
+        MbCartPoint point;
+    };
+    const Row rows[] = {
+        {"arc", [&] { return new MbArc(circle, 0.0, 1.0, 1); }, beyondArc},
+        {"circular ellipse arc", [&] { return new MbEllipseArc(MbEllipse(10.0, 10.0, MbCartPoint(0, 0), 0.0), 0.0, 1.0, 1); }, beyondArc},
+        {"trimmed line",
+         [&] { return new MbLineSeg(MbCartPoint(0.0, 0.0), MbCartPoint(10.0, 0.0)); }, beyondSegment},
+        {"segment",
+         [&] { return new MbLineSegment(MbCartPoint(0.0, 0.0), MbCartPoint(10.0, 0.0)); }, beyondSegment},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::unique_ptr<MbCurve2D> alone(row.make());
+        const MbCartPoint end = PointAt(*alone, alone->GetTMax());
+        const double t = alone->PointProjection(row.point);
+        EXPECT_EQ(t, alone->GetTMax());
+        EXPECT_EQ(alone->DistanceToPoint(row.point), end.DistanceToPoint(row.point));
+        // In a contour, followed by a segment running back from the end.
+        MbContour contour;
+        ASSERT_TRUE(contour.AddSegment(row.make()));
+        ASSERT_TRUE(contour.AddSegment(new MbLineSegment(end, MbCartPoint(end.x - 5.0, end.y - 50.0))));
+        const double u = contour.PointProjection(row.point);
+        EXPECT_EQ(PointAt(contour, u).DistanceToPoint(row.point), end.DistanceToPoint(row.point));
+    }
+}
 
 TEST(NearestPointProperty, OffsetsClosedContoursRationalNurbsAndClosedBeziers) {
     CurveGenerator gen(PropertySeed(9201));
