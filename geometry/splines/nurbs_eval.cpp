@@ -181,17 +181,19 @@ constexpr double kSteepWeights = 1e3;
 // lose that speed in their rounding. About the dwelling point that point's
 // own term is zero, the weight sum is a sum of positive terms, and the small
 // terms keep their digits.
-// Kept out of line: inlined, its scratch and the control points it reads
-// cost the registers of the plain spans' evaluation that every other span
-// takes (an order 5 evaluation at random 420 instructions, 553 so).
-[[gnu::noinline]] void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U,
-                                            int s, double t, MbCartPoint& origin, MbHomogeneous* out) {
+// K > 0 fixes the order, so that the loops over the triangle unroll (the
+// same operations in the same order as for any order).
+template <int K>
+void SteepSpanDerivativesOf(int k, const MbCartPoint* P, const double* W, int n, const double* U, int s, double t,
+                            MbCartPoint& origin, MbHomogeneous* out) {
+    if constexpr (K > 0) k = K;
     const int p = k - 1, nd = std::min(p, 3);
     const size_t kk = size_t(k);
-    double local[kMaxLocalOrder * kMaxLocalOrder + 8 * kMaxLocalOrder];
+    constexpr int kLocal = K > 0 ? K : kMaxLocalOrder;
+    double local[kLocal * kLocal + 8 * kLocal];
     std::vector<double> heap;
     double* ndu = local;
-    if (k > kMaxLocalOrder) {
+    if (K == 0 && k > kMaxLocalOrder) {
         heap.resize(kk * kk + 8 * kk);
         ndu = heap.data();
     }
@@ -203,10 +205,12 @@ constexpr double kSteepWeights = 1e3;
     double* const ders = a1 + kk; // 4 rows of k
     auto at = [kk](double* m, int r, int c) -> double& { return m[size_t(r) * kk + size_t(c)]; };
     at(ndu, 0, 0) = 1.0;
+    Z5_UNROLL
     for (int j = 1; j <= p; ++j) {
         left[j] = t - U[s + 1 - j];
         right[j] = U[s + j] - t;
         double saved = 0.0;
+        Z5_UNROLL
         for (int r = 0; r < j; ++r) {
             at(ndu, j, r) = right[r + 1] + left[j - r];
             const double temp = at(ndu, r, j - 1) / at(ndu, j, r);
@@ -215,11 +219,14 @@ constexpr double kSteepWeights = 1e3;
         }
         at(ndu, j, j) = saved;
     }
+    Z5_UNROLL
     for (int j = 0; j <= p; ++j) ders[j] = at(ndu, j, p);
+    Z5_UNROLL
     for (int r = 0; r <= p; ++r) {
         double* as = a0;
         double* an = a1;
         as[0] = 1.0;
+        Z5_UNROLL
         for (int q = 1; q <= nd; ++q) {
             double d = 0.0;
             const int rq = r - q, pq = p - q;
@@ -228,6 +235,7 @@ constexpr double kSteepWeights = 1e3;
                 d = an[0] * at(ndu, rq, pq);
             }
             const int j1 = rq >= -1 ? 1 : -rq, j2 = r - 1 <= pq ? q - 1 : p - r;
+            Z5_UNROLL
             for (int j = j1; j <= j2; ++j) {
                 an[j] = (as[j] - as[j - 1]) / at(ndu, pq + 1, rq + j);
                 d += an[j] * at(ndu, rq + j, pq);
@@ -241,7 +249,9 @@ constexpr double kSteepWeights = 1e3;
         }
     }
     double f = double(p);
+    Z5_UNROLL
     for (int q = 1; q <= nd; ++q) {
+        Z5_UNROLL
         for (int j = 0; j <= p; ++j) ders[size_t(q) * kk + size_t(j)] *= f;
         f *= double(p - q);
     }
@@ -249,19 +259,37 @@ constexpr double kSteepWeights = 1e3;
     const int first = s - p;
     int i = first < n ? first : first % n;
     double largest = -1.0;
+    Z5_UNROLL
     for (int r = 0, j = i; r <= p; ++r, j = j + 1 < n ? j + 1 : 0)
         if (W[j] * ders[r] > largest) {
             largest = W[j] * ders[r];
             origin = P[j];
         }
+    Z5_UNROLL
     for (int r = 0; r <= p; ++r, i = i + 1 < n ? i + 1 : 0) {
         const double w = W[i], x = (P[i].x - origin.x) * w, y = (P[i].y - origin.y) * w;
+        Z5_UNROLL
         for (int q = 0; q <= nd; ++q) {
             const double N = ders[size_t(q) * kk + size_t(r)];
             out[q].x += N * x;
             out[q].y += N * y;
             out[q].w += N * w;
         }
+    }
+}
+
+// SteepSpanDerivativesOf the order k, those of orders 3 and 4 unrolled.
+// Kept out of line, with the choice among them: inlined, their scratch and
+// the control points they read cost the registers of the plain spans'
+// evaluation that every other span takes (an order 5 evaluation at random
+// 420 instructions, 553 so; the choice alone inside Evaluate made the
+// benchmark of rational order 4 evaluations 12 % dearer).
+[[gnu::noinline]] void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U,
+                                            int s, double t, MbCartPoint& origin, MbHomogeneous* out) {
+    switch (k) {
+    case 3: return SteepSpanDerivativesOf<3>(k, P, W, n, U, s, t, origin, out);
+    case 4: return SteepSpanDerivativesOf<4>(k, P, W, n, U, s, t, origin, out);
+    default: return SteepSpanDerivativesOf<0>(k, P, W, n, U, s, t, origin, out);
     }
 }
 
