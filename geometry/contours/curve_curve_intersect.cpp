@@ -395,8 +395,10 @@ public:
                 second = std::max(second, SecondDerAt(*curve_, t).Length());
             return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
         }
-        MbNurbs part;
-        if (!piece_.NurbsPlus(part, lo, hi)) return kNoBound;
+        // Cut into one workspace for all the halvings of the stretch: the
+        // piece's points without building a curve per level.
+        MbNurbs& part = scratch_;
+        if (!piece_.CutPiece(part, lo, hi)) return kNoBound;
         const MbCartPoint a = At(u), b = At(w);
         const SArray<MbCartPoint>& pts = part.GetPoints();
         const SArray<double>& wts = part.GetWeights();
@@ -440,6 +442,7 @@ private:
     }
 
     MbNurbs piece_;
+    mutable MbNurbs scratch_; // Sag's cuts
     const MbCurve2D* curve_ = nullptr;
 };
 

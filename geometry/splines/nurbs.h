@@ -161,6 +161,11 @@ public:
     // The piece [t1, t2] (t1 < t2 inside the range; a closed curve is cut on
     // an opened copy).
     bool NurbsPlus(MbNurbs& result, double t1, double t2) const;
+    // NurbsPlus cut in cut itself, without the copy into a result: the very
+    // same piece. cut may be a workspace reused from one piece to the next
+    // (every field a piece reads is set anew); it is left unspecified on
+    // failure.
+    bool CutPiece(MbNurbs& cut, double t1, double t2) const;
     // The piece from t1 to t2 (sense 1).
     bool Break(MbNurbs& result, double t1, double t2) const;
     // Inserts a point with its weight (a negative index counts as 0, one at or

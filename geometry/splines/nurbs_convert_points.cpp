@@ -334,8 +334,15 @@ bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
 }
 
 bool MbNurbs::NurbsPlus(MbNurbs& result, double t1, double t2) const {
-    if (!(t2 - t1 > Math::paramEpsilon) || &result == this) return false;
+    if (&result == this) return false;
     MbNurbs cut;
+    if (!CutPiece(cut, t1, t2)) return false;
+    result.Init(cut);
+    return true;
+}
+
+bool MbNurbs::CutPiece(MbNurbs& cut, double t1, double t2) const {
+    if (!(t2 - t1 > Math::paramEpsilon) || &cut == this) return false;
     if (!closed && Window(t1, t2, cut)) {
         // Only the control points whose spans reach into [t1, t2] are cut:
         // a piece of a long curve costs its own spans, not the whole curve.
@@ -366,6 +373,5 @@ bool MbNurbs::NurbsPlus(MbNurbs& result, double t1, double t2) const {
     cut.tMax = t2;
     cut.FillClosingIntervals();
     cut.Refresh();
-    result.Init(cut);
     return true;
 }
