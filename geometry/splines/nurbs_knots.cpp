@@ -170,26 +170,31 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     const int L = p - s;
 
     if (L > 0) {
-        std::vector<MbHomogeneous> R(static_cast<size_t>(L));
+        // The new points on the stack up to order 16 (a cut inserts k knots
+        // twice per piece; no allocation for the common orders).
+        MbHomogeneous onStack[16];
+        std::vector<MbHomogeneous> onHeap;
+        if (L > 16) onHeap.resize(static_cast<size_t>(L));
+        MbHomogeneous* R = L > 16 ? onHeap.data() : onStack;
         for (int l = 0; l < L; ++l) {
             const int j = first + l;
             const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
-            R[size_t(l)] = Pw(j) * a + Pw(j - 1) * (1.0 - a);
+            R[l] = Pw(j) * a + Pw(j - 1) * (1.0 - a);
         }
         for (int G = 0;;) {
-            InsertPw(first, R[size_t(G)]);
+            InsertPw(first, R[G]);
             knots.InsertAt(uint32_t(kk), t);
-            for (int i = L - 1; i >= G + 1; --i) SetPw(first + (i - G), R[size_t(i)]);
+            for (int i = L - 1; i >= G + 1; --i) SetPw(first + (i - G), R[i]);
             if (--r == 0) break;
             ++first;
             ++kk;
             if (++G >= L) break;
-            MbHomogeneous prev = R[size_t(G - 1)];
+            MbHomogeneous prev = R[G - 1];
             for (int x = G; x < L; ++x) {
                 const int j = first + (x - G), m = kk + (x - G);
                 const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(m)] - knots[uint32_t(j)]);
-                const MbHomogeneous cur = R[size_t(x)];
-                R[size_t(x)] = cur * a + prev * (1.0 - a);
+                const MbHomogeneous cur = R[x];
+                R[x] = cur * a + prev * (1.0 - a);
                 prev = cur;
             }
         }
