@@ -1393,17 +1393,24 @@ bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
 // of the distance (where c1 runs parallel to c2 at the foot) is halved to
 // between the neighbours, and the touch refined from there
 // (SolvePairTouch): kept where it lies strictly between the crossings.
-// False where there is none.
-bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
-                           double tol, double& t, double& u) {
+// False where there is none. With end -1 (1) ta (tb) is the start (end) of
+// an open c1 instead of a crossing: a touch between the first or last
+// crossing and the end of the curve, the feet then found from the
+// crossing's side and the end's own gap taken, so that a turn at the first
+// place beside the end, or between it and the end, is looked at too.
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
+                           int end, double tol, double& t, double& u) {
     constexpr int kPlaces = 32;
     if (!(tb > ta)) return false;
     double gap[kPlaces + 1], foot[kPlaces + 1];
     gap[0] = gap[kPlaces] = 0.0;
     foot[0] = ua;
-    double v = ua;
+    foot[kPlaces] = ub;
+    const bool back = end < 0;
+    double v = back ? ub : ua;
     auto at = [&](int k) { return ta + (tb - ta) * k / kPlaces; };
-    for (int k = 1; k < kPlaces; ++k) {
+    for (int i = 1; i < (end != 0 ? kPlaces + 1 : kPlaces); ++i) {
+        const int k = back ? kPlaces - i : i;
         const MbCartPoint p = PointAt(c1, at(k));
         gap[k] = LocalFoot(c2, p, v).DistanceToPoint(p);
         foot[k] = v;
@@ -1415,10 +1422,11 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         const MbVector d2 = FirstDerAt(c2, w);
         return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
     };
-    for (int k = 2; k + 1 < kPlaces; ++k) {
-        if (!(gap[k] < gap[k - 1] && gap[k] <= gap[k + 1])) continue;
-        double a = at(k - 1), b = at(k + 1), w = foot[k - 1];
-        if (parting(a, w) || !parting(b, w = foot[k + 1])) continue;
+    for (int k = end < 0 ? 0 : 2; k <= (end > 0 ? kPlaces : kPlaces - 2); ++k) {
+        if (!((k == 0 || gap[k] < gap[k - 1]) && (k == kPlaces || gap[k] <= gap[k + 1]))) continue;
+        const int ka = std::max(k - 1, 0), kb = std::min(k + 1, kPlaces);
+        double a = at(ka), b = at(kb), w = foot[ka];
+        if (parting(a, w) || !parting(b, w = foot[kb])) continue;
         w = foot[k];
         for (int i = 0; i < 40; ++i) {
             const double m = 0.5 * (a + b);
@@ -1932,24 +1940,51 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 crossings.push_back(result[k]);
         std::sort(crossings.begin(), crossings.end(),
                   [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
-            auto sine = [&](const MbCrossPoint& r) {
-                const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
-                return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
-            };
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
-                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
-                continue;
-            double t1 = 0.0, t2 = 0.0;
-            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, contactTol(), t1, t2)) continue;
+        auto sine = [&](const MbCrossPoint& r) {
+            const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
+            return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
+        };
+        auto addTouch = [&](double t1, double t2) {
             CorrectInPlace(*c1, t1);
             CorrectInPlace(*c2, t2);
-            if (memo.Known(t1, t2)) continue;
+            if (memo.Known(t1, t2)) return;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 1;
             add(cp);
+        };
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
+                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2)) continue;
+            addTouch(t1, t2);
+        }
+        // A touch between the first or last crossing along an open curve
+        // and that curve's end, as between two crossings (the touch of a
+        // curve beside the other's end beyond a crossing at a small angle).
+        for (const bool first : {true, false}) {
+            const MbCurve2D &c = first ? *c1 : *c2, &other = first ? *c2 : *c1;
+            if (c.IsClosed() || crossings.empty()) continue;
+            auto param = [&](const MbCrossPoint& r) { return first ? r.t1 : r.t2; };
+            auto foot = [&](const MbCrossPoint& r) { return first ? r.t2 : r.t1; };
+            const auto [lo, hi] = std::minmax_element(
+                crossings.begin(), crossings.end(),
+                [&](const MbCrossPoint& a, const MbCrossPoint& b) { return param(a) < param(b); });
+            for (const int end : {-1, 1}) {
+                const MbCrossPoint& r = end < 0 ? *lo : *hi;
+                const double e = end < 0 ? c.GetTMin() : c.GetTMax();
+                if (!(r.p.DistanceToPoint(PointAt(c, e)) <= kTouchBesideReach * size()) ||
+                    !(sine(r) < kTouchBesideSine))
+                    continue;
+                double s = 0.0, w = 0.0;
+                const bool found =
+                    end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r), -1, contactTol(), s, w)
+                            : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1, contactTol(), s, w);
+                if (found) first ? addTouch(s, w) : addTouch(w, s);
+            }
         }
         // A crossing between two neighbouring records where the curves run
         // along each other, that the searches slid past.
