@@ -1281,6 +1281,12 @@ constexpr double kTouchBesideSine = 0.1;
 // for a touch between them to be looked for: the starts of the searches
 // about a touch between crossings farther apart meet it from its side.
 constexpr double kTouchBesideReach = 0.1;
+// The share within which two crossings both at angles below kCompanionSine
+// lie for the touch between them to be looked for: the curves run along
+// each other from either crossing (a curve and its mirror image about a
+// stretch nearly along the mirror's line), and the searches from the
+// chords about the touch run onto the crossings.
+constexpr double kTouchBesideFarReach = 0.3;
 
 // The crossing that may come with one at a small angle: where c1 crosses
 // c2 at (t0, u0) nearly along it and one of them bends back, it crosses
@@ -1955,8 +1961,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         };
         for (size_t k = 0; k + 1 < crossings.size(); ++k) {
             const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
-                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
+            const double apart = a.p.DistanceToPoint(b.p);
+            if (!(apart <= kTouchBesideFarReach * size())) continue;
+            const double sa = sine(a), sb = sine(b);
+            if (!(std::min(sa, sb) < kTouchBesideSine) ||
+                !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kCompanionSine))
                 continue;
             double t1 = 0.0, t2 = 0.0;
             if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2)) continue;
