@@ -1925,6 +1925,17 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             if (!searched) return;
                         }
                     });
+        // Whether a point of the pair is given at the parameters. A change
+        // of side halved to is a crossing whatever the searches met there:
+        // a search that met it and refined to a touch beside it leaves it
+        // known to the memo, but given nowhere.
+        auto given = [&](double t1, double t2) {
+            for (uint32_t k = first; k < result.Count(); ++k)
+                if (std::fabs(result[k].t1 - t1) < Math::paramRegion &&
+                    std::fabs(result[k].t2 - t2) < Math::paramRegion)
+                    return true;
+            return false;
+        };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
         for (uint32_t k = first; k < found; ++k) {
@@ -1932,7 +1943,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (r.state != 0 || r.curve1 != c1 || r.curve2 != c2) continue;
             double t1 = 0.0, t2 = 0.0;
             if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, first, t1, t2)) continue;
-            if (memo.Known(t1, t2)) continue;
+            if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 0;
@@ -2009,7 +2020,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 continue;
             double t1 = 0.0, t2 = 0.0;
             if (!CrossingBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2)) continue;
-            if (memo.Known(t1, t2)) continue;
+            if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 0;
