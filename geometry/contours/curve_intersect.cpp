@@ -1895,12 +1895,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     return true;
             return false;
         };
+        // One that ran far off its pieces (beyond kFlightPieces of their
+        // lengths) to a root elsewhere may have flown past crossings inside
+        // them: where the curves run nearly along each other (a curve and
+        // its mirror image about the mirror's line) the first Newton step
+        // reaches far, over two crossings a few LengthEps apart. Such a
+        // piece's change of side is looked at too. (A search that meets a
+        // crossing in a neighbouring piece, as about two ellipses crossing at
+        // small angles, looks at nothing more.)
+        constexpr double kFlightPieces = 16.0;
+        auto ranOff = [](const ChordPiece& piece, double u) {
+            const double reach = kFlightPieces * (piece.t1 - piece.t0) + Math::paramEpsilon;
+            return u < piece.t0 - reach || u > piece.t1 + reach;
+        };
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const bool searched = search(u1, u2);
                         if (searched && !met) return;
-                        const bool look[2] = {!searched || roundCorner(*c1, corners1, a, met1),
-                                              !searched || roundCorner(*c2, corners2, b, met2)};
+                        const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
+                                                searched && roundCorner(*c2, corners2, b, met2)};
+                        const bool look[2] = {!searched || corner[0] || ranOff(a, met1),
+                                              !searched || corner[1] || ranOff(b, met2)};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
                             // A piece whose ends lie on one side may be crossed twice, the
@@ -1911,7 +1926,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             const bool changes =
                                 k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1);
                             const bool held =
-                                !changes && searched &&
+                                !changes && corner[k] &&
                                 (k == 0 ? NewtonInPieces(*c1, a.t0, a.t1, *c2, a2, b2, t1, t2)
                                         : NewtonInPieces(*c1, a1, b1, *c2, b.t0, b.t1, t1, t2));
                             if (!changes && !held) continue;
