@@ -737,6 +737,17 @@ Joint HalvesJoint(Joint joint, int x, int y) {
                : Joint::none;
 }
 
+// Whether two pieces joined at a node run from it to the same side: their
+// other ends make an angle below a right one at the node.
+bool TurnsBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
+    switch (joint) {
+    case Joint::endStart: return (a.p0 - a.p1).Dot(b.p1 - b.p0) > 0.0;
+    case Joint::startEnd: return (a.p1 - a.p0).Dot(b.p0 - b.p1) > 0.0;
+    case Joint::none: break;
+    }
+    return false;
+}
+
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
@@ -815,7 +826,12 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             if ((joint == Joint::endStart && uu == 0.0) || (joint == Joint::startEnd && uu == 1.0)) continue;
             consider(la2 > 0.0 ? ((pc + cd * uu) - pa).Dot(ab) / la2 : 0.0, uu);
         }
-        if (!(best <= reach)) return false;
+        // Pieces that share a node where the curve turns back by more than
+        // a right angle may cross away from it though their other ends lie
+        // beyond the bows: a branch leaving a corner at a few degrees bends
+        // across the one arriving. Their halves are looked at as well.
+        const bool near = best <= reach;
+        if (!near && !TurnsBackAtJoint(a, b, joint)) return false;
         bool started = false;
         if (depth > 0) {
             ChordPiece halvesA[2], halvesB[2];
@@ -830,7 +846,7 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                 }
             }
         }
-        if (started || !nearest) return started;
+        if (started || !nearest || !near) return started;
     }
     const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
