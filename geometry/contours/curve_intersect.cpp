@@ -767,6 +767,10 @@ constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
 constexpr int kRetryDepth = 2;
 
+// What a search from a start of two pieces met: a root within the pieces (or
+// a start tried before), a root beyond them, or no root.
+enum class SearchMet { within, beyond, nothing };
+
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
 // taken back onto the pieces by the share of each chord. Chords that come
@@ -777,10 +781,11 @@ constexpr int kRetryDepth = 2;
 // other ends are looked at, so that a piece running back along its neighbour
 // (a turn of nearly half a circle at the node) still starts a search where
 // the two cross again. A start that takes them is handed the two pieces too;
-// one that answers whether its search met a root within them has the pieces
-// halved and their halves tried again, `retries` times, where it did not
+// one that answers what its search met (SearchMet) has the pieces halved and
+// their halves tried again, `retries` times, where it met a root beyond them
 // (the meeting of the chords lay too far from the crossing, Newton's method
-// ran off to another). Answers whether a search was started.
+// ran off to another), or none from chords that cross. Answers whether a
+// search was started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
@@ -851,8 +856,11 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
     const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
     if constexpr (std::is_same_v<std::invoke_result_t<Start&, double, double, const ChordPiece&, const ChordPiece&>,
-                                 bool>) {
-        if (start(t, v, a, b) || retries <= 0) return true;
+                                 SearchMet>) {
+        // A search from crossing chords that met no root at all ran off as
+        // well: the pieces cross, and their halves start nearer.
+        const SearchMet met = start(t, v, a, b);
+        if (met == SearchMet::within || retries <= 0 || (met == SearchMet::nothing && !found)) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
@@ -2117,14 +2125,18 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         }
     }
     // A start from two pieces' chords whose search meets no root within the
-    // pieces has them halved and tried again.
+    // pieces (a root beyond them, or none from chords that cross) has them
+    // halved and tried again.
     auto within = [&](const ChordPiece& piece, double u) {
         curve.CorrectCyclicParameter(u);
         return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
     };
     SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-        if (search(u1, u2) <= 0) return true;
-        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1));
+        const int met = search(u1, u2);
+        if (met < 0) return SearchMet::within; // tried before
+        if (met == 0) return SearchMet::nothing;
+        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1)) ? SearchMet::within
+                                                                                     : SearchMet::beyond;
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
