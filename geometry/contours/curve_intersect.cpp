@@ -783,9 +783,9 @@ enum class SearchMet { within, beyond, nothing };
 // the two cross again. A start that takes them is handed the two pieces too;
 // one that answers what its search met (SearchMet) has the pieces halved and
 // their halves tried again, `retries` times, where it met a root beyond them
-// (the meeting of the chords lay too far from the crossing, Newton's method
-// ran off to another), or none from chords that cross. Answers whether a
-// search was started.
+// or none (the meeting of the chords lay too far from the crossing, Newton's
+// method ran off to another or to nothing). Answers whether a search was
+// started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
@@ -857,10 +857,10 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
     if constexpr (std::is_same_v<std::invoke_result_t<Start&, double, double, const ChordPiece&, const ChordPiece&>,
                                  SearchMet>) {
-        // A search from crossing chords that met no root at all ran off as
-        // well: the pieces cross, and their halves start nearer.
+        // A search that met no root at all ran off as well: chords that
+        // cross, or pass near at a small angle, have halves that start nearer.
         const SearchMet met = start(t, v, a, b);
-        if (met == SearchMet::within || retries <= 0 || (met == SearchMet::nothing && !found)) return true;
+        if (met == SearchMet::within || retries <= 0) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
@@ -2125,8 +2125,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         }
     }
     // A start from two pieces' chords whose search meets no root within the
-    // pieces (a root beyond them, or none from chords that cross) has them
-    // halved and tried again.
+    // pieces (a root beyond them, or none) has them halved and tried again.
     auto within = [&](const ChordPiece& piece, double u) {
         curve.CorrectCyclicParameter(u);
         return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
