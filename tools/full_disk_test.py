@@ -19,7 +19,12 @@ The writers are the tools and the viewer's "-p", which prints a drawing, a
 text document and a specification to the PDF beside it (the print dialog's
 "to a file" prints through the same code).
 
-full_disk_test.py SCRATCH NAME=PROGRAM...
+full_disk_test.py SCRATCH [phase=PHASE] NAME=PROGRAM...
+
+PHASE is one of "disk" (the small disk at every free space, and a folder as
+target), "modes" (the file system that holds no modes), "fat" and
+"readonly"; without it, all four run. Each is a test of its own in CTest, so
+that they run side by side and a failure names its file system.
 
 The disk is a small tmpfs mounted in a user namespace of the test's own; where
 such a namespace cannot be made the test is skipped (exit 77).
@@ -46,6 +51,11 @@ else:
     args = sys.argv[1:]
 scratch = os.path.abspath(args[0])
 tools = dict(arg.split("=", 1) for arg in args[1:])
+PHASES = ("disk", "modes", "fat", "readonly")
+phase = tools.pop("phase", None)
+if phase is not None and phase not in PHASES:
+    sys.exit(f"unknown phase {phase!r}: one of {', '.join(PHASES)}")
+phases = (phase,) if phase else PHASES
 disk = os.path.join(scratch, "disk")
 
 if not inside:
@@ -154,24 +164,34 @@ def document_for(template, file, needs, folder):
 
 runs = {}
 references = {}  # each writer's file as written with room, by its name
-for name, template, file, needs in cases:
+
+
+def write_reference(name, template, file, needs, folder):
+    """The file as the writer writes it where there is room, in the folder
+    under the same name (which some files hold), kept as its reference; false
+    when the writer fails there."""
+    clear(folder)
+    target = os.path.join(folder, file)
+    r = run(name, *arguments(template, target, document_for(template, file, needs, folder)))
+    if r.returncode != 0 or not os.path.exists(target):
+        failures.append(f"{name} {' '.join(template)} ({file}) with room: exit {r.returncode}\n"
+                        f"  stderr: {r.stderr[-300:]!r}")
+        return False
+    references[file] = os.path.join(scratch, "reference-" + file)
+    shutil.copyfile(target, references[file])
+    return True
+
+
+for name, template, file, needs in cases if "disk" in phases else ():
     if name not in tools:
         continue
     if any(n not in inputs for n in needs):
         failures.append(f"{name}: the input {needs} could not be made")
         continue
     what = f"{name} {' '.join(template)} ({file})"
-    # The file as the writer writes it where there is room, under the same
-    # name (which some files hold).
-    clear(disk)
-    target = os.path.join(disk, file)
-    r = run(name, *arguments(template, target, document_for(template, file, needs, disk)))
-    if r.returncode != 0 or not os.path.exists(target):
-        failures.append(f"{what} with room: exit {r.returncode}\n  stderr: {r.stderr[-300:]!r}")
+    if not write_reference(name, template, file, needs, disk):
         continue
-    reference = os.path.join(scratch, "reference-" + file)
-    shutil.copyfile(target, reference)
-    references[file] = reference
+    reference = references[file]
     size = os.path.getsize(reference)
     bad = 0
     leaves = range(0, (size + STEP - 1) // STEP * STEP + 2 * STEP, STEP)
@@ -271,12 +291,23 @@ def mounted(folder, *command):
     return r.returncode == 0
 
 
+# The other phases judge each file against the one its writer writes on the
+# ordinary disk.
+if "disk" not in phases:
+    room = os.path.join(scratch, "room")
+    os.makedirs(room)
+    for name, template, file, needs in cases:
+        if name in tools and all(n in inputs for n in needs):
+            write_reference(name, template, file, needs, room)
+
 # A file system that refuses to change a file's mode or owner (EPERM, as FAT
 # answers a mode other than its mount gives every file): a folder bound through
 # FUSE, where bindfs is there.
 source, bound = os.path.join(scratch, "plain"), os.path.join(scratch, "bind")
 os.makedirs(source)
-if shutil.which("bindfs") is None:
+if "modes" not in phases:
+    pass
+elif shutil.which("bindfs") is None:
     print("not tested on a file system that holds no modes: no bindfs")
 elif mounted(bound, "bindfs", "--chmod-deny", "--chown-deny", source, bound):
     writers_on(bound, "a folder that refuses chmod and chown")
@@ -289,7 +320,9 @@ elif mounted(bound, "bindfs", "--chmod-deny", "--chown-deny", source, bound):
 # image is mounted anew.
 image, fat = os.path.join(scratch, "fat.img"), os.path.join(scratch, "fat")
 missing = [tool for tool in ("fusefat", "mkfs.vfat") if shutil.which(tool) is None]
-if missing:
+if "fat" not in phases:
+    pass
+elif missing:
     print(f"not tested on FAT: no {' or '.join(missing)}")
 else:
     with open(image, "wb") as f:
@@ -314,7 +347,7 @@ else:
 # A file system mounted read-only: every writer refuses with that reason, the
 # old file as it was and nothing beside it, and so for a new name.
 count = bad = 0
-for name, template, file, needs in cases:
+for name, template, file, needs in cases if "readonly" in phases else ():
     if name not in tools or any(n not in inputs for n in needs):
         continue
     for replacing in (True, False):
@@ -339,12 +372,15 @@ for name, template, file, needs in cases:
         failures.extend(faults)
         count += 1
         bad += bool(faults)
-runs["every writer on a read-only disk"] = (count, bad)
+if "readonly" in phases:
+    runs["every writer on a read-only disk"] = (count, bad)
 subprocess.run(["mount", "-o", "remount,rw", disk])
 
 subprocess.run(["umount", disk])
 for what, (count, bad) in runs.items():
     print(f"{what}: {count} runs, {bad} bad")
+if not runs and not failures:
+    sys.exit(SKIP)  # the phase's file system is not there (said above)
 if failures:
     print("\n".join(failures))
     sys.exit(1)

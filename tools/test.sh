@@ -24,12 +24,16 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja "${sanitizer_options[@]}" >/dev/null
 
 failed=()
+# Each step says when it starts, in seconds since the run began, so that a
+# slow run shows where its time went.
+step() { echo "== [${SECONDS}s] $*"; }
 # The layer check reads the sources and the targets CMake has just described.
-echo "== layer check"
+step "layer check"
 python3 "$root/tools/layer_check.py" --source "$root" --links "$build/z5_links.tsv" || failed+=("layer check")
 
-echo "== sanitizer build and tests"
+step "sanitizer build"
 cmake --build "$build" -j "$jobs"
+step "sanitizer tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests with sanitizers")
 
 # Release: optimised, no sanitizers, gcc, so that a fault that only shows with
@@ -39,8 +43,9 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || failed+=("tests
 # on two cores without a cache).
 release="$root/build/test-release"
 cmake -S "$root" -B "$release" -G Ninja "${release_options[@]}" >/dev/null
-echo "== release build and tests"
+step "release build"
 cmake --build "$release" -j "$jobs"
+step "release tests"
 # Without the sanitizers the tests spend more time waiting on the programs they
 # start and on the virtual display than computing: twice as many run at once.
 ctest --test-dir "$release" --output-on-failure -j "$((jobs * 2))" "$@" || failed+=("release tests")
@@ -51,11 +56,12 @@ ctest --test-dir "$release" --output-on-failure -j "$((jobs * 2))" "$@" || faile
 # from its header's fails at once. Coverage-guided fuzzing: one fuzz target
 # (the sanitizer options and the library it links with it) for a few seconds.
 # ThreadSanitizer: the suite peer and its tests, without the long hammer runs.
-echo "== coverage fuzz build: tools/fuzz-long.sh, one target"
+step "coverage fuzz build: tools/fuzz-long.sh, one target"
 FUZZ_JOBS=1 bash "$root/tools/fuzz-long.sh" 5 '^platform_registry_fuzz$' || failed+=("coverage fuzz build")
-echo "== ThreadSanitizer build and tests: tools/tsan.sh, without the long hammer runs"
+step "ThreadSanitizer build and tests: tools/tsan.sh, without the long hammer runs"
 LONG_RUNS=0 bash "$root/tools/tsan.sh" || failed+=("ThreadSanitizer build and tests")
 
+step "done"
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
   exit 1
