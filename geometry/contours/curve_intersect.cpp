@@ -737,6 +737,17 @@ Joint HalvesJoint(Joint joint, int x, int y) {
                : Joint::none;
 }
 
+// Whether two pieces joined at a node run from it to the same side: their
+// other ends make an angle below a right one at the node.
+bool TurnsBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
+    switch (joint) {
+    case Joint::endStart: return (a.p0 - a.p1).Dot(b.p1 - b.p0) > 0.0;
+    case Joint::startEnd: return (a.p1 - a.p0).Dot(b.p0 - b.p1) > 0.0;
+    case Joint::none: break;
+    }
+    return false;
+}
+
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
@@ -756,6 +767,10 @@ constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
 constexpr int kRetryDepth = 2;
 
+// What a search from a start of two pieces met: a root within the pieces (or
+// a start tried before), a root beyond them, or no root.
+enum class SearchMet { within, beyond, nothing };
+
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
 // taken back onto the pieces by the share of each chord. Chords that come
@@ -766,10 +781,11 @@ constexpr int kRetryDepth = 2;
 // other ends are looked at, so that a piece running back along its neighbour
 // (a turn of nearly half a circle at the node) still starts a search where
 // the two cross again. A start that takes them is handed the two pieces too;
-// one that answers whether its search met a root within them has the pieces
-// halved and their halves tried again, `retries` times, where it did not
-// (the meeting of the chords lay too far from the crossing, Newton's method
-// ran off to another). Answers whether a search was started.
+// one that answers what its search met (SearchMet) has the pieces halved and
+// their halves tried again, `retries` times, where it met a root beyond them
+// or none (the meeting of the chords lay too far from the crossing, Newton's
+// method ran off to another or to nothing). Answers whether a search was
+// started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
@@ -815,7 +831,12 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             if ((joint == Joint::endStart && uu == 0.0) || (joint == Joint::startEnd && uu == 1.0)) continue;
             consider(la2 > 0.0 ? ((pc + cd * uu) - pa).Dot(ab) / la2 : 0.0, uu);
         }
-        if (!(best <= reach)) return false;
+        // Pieces that share a node where the curve turns back by more than
+        // a right angle may cross away from it though their other ends lie
+        // beyond the bows: a branch leaving a corner at a few degrees bends
+        // across the one arriving. Their halves are looked at as well.
+        const bool near = best <= reach;
+        if (!near && !TurnsBackAtJoint(a, b, joint)) return false;
         bool started = false;
         if (depth > 0) {
             ChordPiece halvesA[2], halvesB[2];
@@ -830,13 +851,16 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                 }
             }
         }
-        if (started || !nearest) return started;
+        if (started || !nearest || !near) return started;
     }
     const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
     if constexpr (std::is_same_v<std::invoke_result_t<Start&, double, double, const ChordPiece&, const ChordPiece&>,
-                                 bool>) {
-        if (start(t, v, a, b) || retries <= 0) return true;
+                                 SearchMet>) {
+        // A search that met no root at all ran off as well: chords that
+        // cross, or pass near at a small angle, have halves that start nearer.
+        const SearchMet met = start(t, v, a, b);
+        if (met == SearchMet::within || retries <= 0) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
@@ -2171,14 +2195,17 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         }
     }
     // A start from two pieces' chords whose search meets no root within the
-    // pieces has them halved and tried again.
+    // pieces (a root beyond them, or none) has them halved and tried again.
     auto within = [&](const ChordPiece& piece, double u) {
         curve.CorrectCyclicParameter(u);
         return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
     };
     SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-        if (search(u1, u2) <= 0) return true;
-        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1));
+        const int met = search(u1, u2);
+        if (met < 0) return SearchMet::within; // tried before
+        if (met == 0) return SearchMet::nothing;
+        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1)) ? SearchMet::within
+                                                                                     : SearchMet::beyond;
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
