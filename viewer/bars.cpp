@@ -95,6 +95,14 @@ bool FieldCommandKey(HWND field, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return TranslateAccelerator(field, ScaleKeys(), &msg);
 }
 
+// Whether the user is typing into the field's edit: it has the keys and
+// holds what was typed since its text was last set. The view shows its scale
+// and page in the fields on every paint, which may come between two keys:
+// what is being typed is kept until it is taken or left.
+bool BeingTyped(HWND edit) {
+    return edit && GetFocus() == edit && SendMessage(edit, plat::EM_GETMODIFY, 0, 0) != 0;
+}
+
 // Where the frame keeps its view, as the fields' focus goes back there.
 HWND FocusHome(MyFrame* frame) {
     if (!frame) return nullptr;
@@ -115,6 +123,7 @@ LRESULT ScaleEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_TAB && status && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) {
             // Tab takes the item of the dropped list and moves on: to the
             // page field, else (a drawing has no pages) back to the view.
+            status->tabbedOut = true;
             LRESULT result = g_editProc ? CallWindowProc(g_editProc, hwnd, message, wParam, lParam) : 0;
             if (GetFocus() == hwnd)
                 if (HWND home = FocusHome(status->Frame())) plat::SetFocus(home);
@@ -278,6 +287,7 @@ bool MyCombo::HasFocus() const {
 
 void MyCombo::ShowScale(bool insert, double scale) {
     auto* status = dynamic_cast<MyStatus*>(Parent);
+    if (!insert && BeingTyped(edit)) return;
     for (int i = 0, n = GetCount(); i < n; ++i) {
         char text[64] = {};
         if (GetStringLen(i) >= int(sizeof text)) continue;
@@ -402,6 +412,7 @@ LRESULT MyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SHOW_PAGE:
         if (wParam) {
+            if (BeingTyped(GetHandle())) return 0;
             char text[32];
             std::snprintf(text, sizeof text, "%ld", long(lParam));
             SetWindowText(text);
@@ -595,6 +606,8 @@ void MyStatus::AcceptPage() {
         page_->SetWindowText(savedPage.c_str());
         return;
     }
+    // Taken: no longer being typed, the field shows the page as read.
+    page_->SendMessage(plat::EM_SETMODIFY, 0, 0);
     page_->SendMessage(WM_SHOW_PAGE, 1, LPARAM(long(value)));
     if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_PAGE_ENTERED);
 }
@@ -625,12 +638,13 @@ void MyStatus::CloseUp() {
                     scale_->SetWindowText(savedScale.c_str());
                 }
             }
-            if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_SCALE_ENTERED);
+            if (frame_ && frame_->GetHandle()) frame_->SendMessage(WM_SCALE_ENTERED, tabbedOut ? 1 : 0);
         }
     }
     if (!editing) savedScale.clear();
     closeUpPending = false;
     cancelled = false;
+    tabbedOut = false;
 }
 
 LRESULT MyStatus::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

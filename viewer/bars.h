@@ -150,6 +150,9 @@ public:
 
     bool cancelled = false;
     bool closeUpPending = false;
+    // Tab closed the dropped list: the scale it took leaves the keys where
+    // Tab moved them.
+    bool tabbedOut = false;
     bool editing = false;
     std::string savedScale;
     std::string savedPage;

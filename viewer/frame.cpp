@@ -1467,7 +1467,7 @@ bool MyFrame::OpenCommandLineFiles(const char* name) {
     return opened;
 }
 
-void MyFrame::ScaleEntered() {
+void MyFrame::ScaleEntered(bool keepFocus) {
     if (!IsWindowEnabled() || !view_) return;
     double scale = 0;
     if (!toolSet_.ReadScale(scale)) {
@@ -1482,8 +1482,8 @@ void MyFrame::ScaleEntered() {
     record->x = client.Width() / 2;
     record->y = client.Height() / 2;
     view_->SendMessage(WM_VIEW_SCALE, 0, reinterpret_cast<plat::LPARAM>(record));
-    // The keys go back to the view, unless Tab took them on to the page field.
-    if (!toolSet_.pageEdit || plat::GetFocus() != toolSet_.pageEdit->GetHandle()) view_->SetFocus();
+    // The keys go back to the view, unless Tab took them on.
+    if (!keepFocus) view_->SetFocus();
 }
 
 void MyFrame::PageEntered() {
@@ -1541,7 +1541,7 @@ plat::LRESULT MyFrame::WindowProc(plat::UINT message, plat::WPARAM wParam, plat:
         if (wParam == kCentringTimer) CentrePopup();
         return 0;
     case WM_OPEN_COMMAND_LINE: OpenCommandLineFiles(reinterpret_cast<const char*>(lParam)); return 0;
-    case WM_SCALE_ENTERED: ScaleEntered(); return 0;
+    case WM_SCALE_ENTERED: ScaleEntered(wParam != 0); return 0;
     case WM_PAGE_ENTERED: PageEntered(); return 0;
     case WM_VIEW_PAGE:
         if (view_) view_->OptionsChanged(wParam, lParam);

@@ -45,7 +45,7 @@ class MyHarbor;
 
 enum : unsigned {
     WM_OPEN_COMMAND_LINE = 0x500,
-    WM_SCALE_ENTERED = 0x552,
+    WM_SCALE_ENTERED = 0x552, // wParam 1: Tab took the scale, and the keys stay where it moved them
     WM_PAGE_ENTERED = 0x553,
     WM_VIEW_SCALE = 0x600,
     WM_VIEW_PAGE = 0x601, // to the view: a page; to the frame: a settings change
@@ -385,7 +385,8 @@ private:
     void LayoutView();
     // The smallest client area that shows the status bar's fields and the bars.
     plat::TSize SmallestClient();
-    void ScaleEntered();
+    // keepFocus: Tab took the scale and moved the keys on (else they go to the view).
+    void ScaleEntered(bool keepFocus);
     void PageEntered();
     // The problem and failure boxes of opening.
     void ShowOpenBox(const std::string& text, unsigned flags);

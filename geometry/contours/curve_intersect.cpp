@@ -737,6 +737,17 @@ Joint HalvesJoint(Joint joint, int x, int y) {
                : Joint::none;
 }
 
+// Whether two pieces joined at a node run from it to the same side: their
+// other ends make an angle below a right one at the node.
+bool TurnsBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
+    switch (joint) {
+    case Joint::endStart: return (a.p0 - a.p1).Dot(b.p1 - b.p0) > 0.0;
+    case Joint::startEnd: return (a.p1 - a.p0).Dot(b.p0 - b.p1) > 0.0;
+    case Joint::none: break;
+    }
+    return false;
+}
+
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
@@ -756,6 +767,10 @@ constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
 constexpr int kRetryDepth = 2;
 
+// What a search from a start of two pieces met: a root within the pieces (or
+// a start tried before), a root beyond them, or no root.
+enum class SearchMet { within, beyond, nothing };
+
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
 // taken back onto the pieces by the share of each chord. Chords that come
@@ -766,10 +781,11 @@ constexpr int kRetryDepth = 2;
 // other ends are looked at, so that a piece running back along its neighbour
 // (a turn of nearly half a circle at the node) still starts a search where
 // the two cross again. A start that takes them is handed the two pieces too;
-// one that answers whether its search met a root within them has the pieces
-// halved and their halves tried again, `retries` times, where it did not
-// (the meeting of the chords lay too far from the crossing, Newton's method
-// ran off to another). Answers whether a search was started.
+// one that answers what its search met (SearchMet) has the pieces halved and
+// their halves tried again, `retries` times, where it met a root beyond them
+// or none (the meeting of the chords lay too far from the crossing, Newton's
+// method ran off to another or to nothing). Answers whether a search was
+// started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
                Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
@@ -815,7 +831,12 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
             if ((joint == Joint::endStart && uu == 0.0) || (joint == Joint::startEnd && uu == 1.0)) continue;
             consider(la2 > 0.0 ? ((pc + cd * uu) - pa).Dot(ab) / la2 : 0.0, uu);
         }
-        if (!(best <= reach)) return false;
+        // Pieces that share a node where the curve turns back by more than
+        // a right angle may cross away from it though their other ends lie
+        // beyond the bows: a branch leaving a corner at a few degrees bends
+        // across the one arriving. Their halves are looked at as well.
+        const bool near = best <= reach;
+        if (!near && !TurnsBackAtJoint(a, b, joint)) return false;
         bool started = false;
         if (depth > 0) {
             ChordPiece halvesA[2], halvesB[2];
@@ -830,13 +851,16 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                 }
             }
         }
-        if (started || !nearest) return started;
+        if (started || !nearest || !near) return started;
     }
     const double t = ChordShareParameter(c1, a.t0, a.t1, pa, ab, s),
                  v = ChordShareParameter(c2, b.t0, b.t1, pc, cd, u);
     if constexpr (std::is_same_v<std::invoke_result_t<Start&, double, double, const ChordPiece&, const ChordPiece&>,
-                                 bool>) {
-        if (start(t, v, a, b) || retries <= 0) return true;
+                                 SearchMet>) {
+        // A search that met no root at all ran off as well: chords that
+        // cross, or pass near at a small angle, have halves that start nearer.
+        const SearchMet met = start(t, v, a, b);
+        if (met == SearchMet::within || retries <= 0) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
@@ -1281,6 +1305,12 @@ constexpr double kTouchBesideSine = 0.1;
 // for a touch between them to be looked for: the starts of the searches
 // about a touch between crossings farther apart meet it from its side.
 constexpr double kTouchBesideReach = 0.1;
+// The share within which two crossings both at angles below kCompanionSine
+// lie for the touch between them to be looked for: the curves run along
+// each other from either crossing (a curve and its mirror image about a
+// stretch nearly along the mirror's line), and the searches from the
+// chords about the touch run onto the crossings.
+constexpr double kTouchBesideFarReach = 0.3;
 
 // The crossing that may come with one at a small angle: where c1 crosses
 // c2 at (t0, u0) nearly along it and one of them bends back, it crosses
@@ -1393,17 +1423,24 @@ bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
 // of the distance (where c1 runs parallel to c2 at the foot) is halved to
 // between the neighbours, and the touch refined from there
 // (SolvePairTouch): kept where it lies strictly between the crossings.
-// False where there is none.
-bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
-                           double tol, double& t, double& u) {
+// False where there is none. With end -1 (1) ta (tb) is the start (end) of
+// an open c1 instead of a crossing: a touch between the first or last
+// crossing and the end of the curve, the feet then found from the
+// crossing's side and the end's own gap taken, so that a turn at the first
+// place beside the end, or between it and the end, is looked at too.
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
+                           int end, double tol, double& t, double& u) {
     constexpr int kPlaces = 32;
     if (!(tb > ta)) return false;
     double gap[kPlaces + 1], foot[kPlaces + 1];
     gap[0] = gap[kPlaces] = 0.0;
     foot[0] = ua;
-    double v = ua;
+    foot[kPlaces] = ub;
+    const bool back = end < 0;
+    double v = back ? ub : ua;
     auto at = [&](int k) { return ta + (tb - ta) * k / kPlaces; };
-    for (int k = 1; k < kPlaces; ++k) {
+    for (int i = 1; i < (end != 0 ? kPlaces + 1 : kPlaces); ++i) {
+        const int k = back ? kPlaces - i : i;
         const MbCartPoint p = PointAt(c1, at(k));
         gap[k] = LocalFoot(c2, p, v).DistanceToPoint(p);
         foot[k] = v;
@@ -1415,10 +1452,11 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         const MbVector d2 = FirstDerAt(c2, w);
         return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
     };
-    for (int k = 2; k + 1 < kPlaces; ++k) {
-        if (!(gap[k] < gap[k - 1] && gap[k] <= gap[k + 1])) continue;
-        double a = at(k - 1), b = at(k + 1), w = foot[k - 1];
-        if (parting(a, w) || !parting(b, w = foot[k + 1])) continue;
+    for (int k = end < 0 ? 0 : 2; k <= (end > 0 ? kPlaces : kPlaces - 2); ++k) {
+        if (!((k == 0 || gap[k] < gap[k - 1]) && (k == kPlaces || gap[k] <= gap[k + 1]))) continue;
+        const int ka = std::max(k - 1, 0), kb = std::min(k + 1, kPlaces);
+        double a = at(ka), b = at(kb), w = foot[ka];
+        if (parting(a, w) || !parting(b, w = foot[kb])) continue;
         w = foot[k];
         for (int i = 0; i < 40; ++i) {
             const double m = 0.5 * (a + b);
@@ -1881,12 +1919,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     return true;
             return false;
         };
+        // One that ran far off its pieces (beyond kFlightPieces of their
+        // lengths) to a root elsewhere may have flown past crossings inside
+        // them: where the curves run nearly along each other (a curve and
+        // its mirror image about the mirror's line) the first Newton step
+        // reaches far, over two crossings a few LengthEps apart. Such a
+        // piece's change of side is looked at too. (A search that meets a
+        // crossing in a neighbouring piece, as about two ellipses crossing at
+        // small angles, looks at nothing more.)
+        constexpr double kFlightPieces = 16.0;
+        auto ranOff = [](const ChordPiece& piece, double u) {
+            const double reach = kFlightPieces * (piece.t1 - piece.t0) + Math::paramEpsilon;
+            return u < piece.t0 - reach || u > piece.t1 + reach;
+        };
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const bool searched = search(u1, u2);
                         if (searched && !met) return;
-                        const bool look[2] = {!searched || roundCorner(*c1, corners1, a, met1),
-                                              !searched || roundCorner(*c2, corners2, b, met2)};
+                        const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
+                                                searched && roundCorner(*c2, corners2, b, met2)};
+                        const bool look[2] = {!searched || corner[0] || ranOff(a, met1),
+                                              !searched || corner[1] || ranOff(b, met2)};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
                             // A piece whose ends lie on one side may be crossed twice, the
@@ -1897,7 +1950,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             const bool changes =
                                 k == 0 ? sideChange(*c1, *c2, a, t1, t2) : sideChange(*c2, *c1, b, t2, t1);
                             const bool held =
-                                !changes && searched &&
+                                !changes && corner[k] &&
                                 (k == 0 ? NewtonInPieces(*c1, a.t0, a.t1, *c2, a2, b2, t1, t2)
                                         : NewtonInPieces(*c1, a1, b1, *c2, b.t0, b.t1, t1, t2));
                             if (!changes && !held) continue;
@@ -1911,6 +1964,17 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             if (!searched) return;
                         }
                     });
+        // Whether a point of the pair is given at the parameters. A change
+        // of side halved to is a crossing whatever the searches met there:
+        // a search that met it and refined to a touch beside it leaves it
+        // known to the memo, but given nowhere.
+        auto given = [&](double t1, double t2) {
+            for (uint32_t k = first; k < result.Count(); ++k)
+                if (std::fabs(result[k].t1 - t1) < Math::paramRegion &&
+                    std::fabs(result[k].t2 - t2) < Math::paramRegion)
+                    return true;
+            return false;
+        };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
         for (uint32_t k = first; k < found; ++k) {
@@ -1918,7 +1982,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (r.state != 0 || r.curve1 != c1 || r.curve2 != c2) continue;
             double t1 = 0.0, t2 = 0.0;
             if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, first, t1, t2)) continue;
-            if (memo.Known(t1, t2)) continue;
+            if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 0;
@@ -1932,24 +1996,54 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 crossings.push_back(result[k]);
         std::sort(crossings.begin(), crossings.end(),
                   [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
-            auto sine = [&](const MbCrossPoint& r) {
-                const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
-                return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
-            };
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
-                !(std::min(sine(a), sine(b)) < kTouchBesideSine))
-                continue;
-            double t1 = 0.0, t2 = 0.0;
-            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, contactTol(), t1, t2)) continue;
+        auto sine = [&](const MbCrossPoint& r) {
+            const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
+            return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
+        };
+        auto addTouch = [&](double t1, double t2) {
             CorrectInPlace(*c1, t1);
             CorrectInPlace(*c2, t2);
-            if (memo.Known(t1, t2)) continue;
+            if (memo.Known(t1, t2)) return;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 1;
             add(cp);
+        };
+        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
+            const double apart = a.p.DistanceToPoint(b.p);
+            if (!(apart <= kTouchBesideFarReach * size())) continue;
+            const double sa = sine(a), sb = sine(b);
+            if (!(std::min(sa, sb) < kTouchBesideSine) ||
+                !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kCompanionSine))
+                continue;
+            double t1 = 0.0, t2 = 0.0;
+            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2)) continue;
+            addTouch(t1, t2);
+        }
+        // A touch between the first or last crossing along an open curve
+        // and that curve's end, as between two crossings (the touch of a
+        // curve beside the other's end beyond a crossing at a small angle).
+        for (const bool first : {true, false}) {
+            const MbCurve2D &c = first ? *c1 : *c2, &other = first ? *c2 : *c1;
+            if (c.IsClosed() || crossings.empty()) continue;
+            auto param = [&](const MbCrossPoint& r) { return first ? r.t1 : r.t2; };
+            auto foot = [&](const MbCrossPoint& r) { return first ? r.t2 : r.t1; };
+            const auto [lo, hi] = std::minmax_element(
+                crossings.begin(), crossings.end(),
+                [&](const MbCrossPoint& a, const MbCrossPoint& b) { return param(a) < param(b); });
+            for (const int end : {-1, 1}) {
+                const MbCrossPoint& r = end < 0 ? *lo : *hi;
+                const double e = end < 0 ? c.GetTMin() : c.GetTMax();
+                if (!(r.p.DistanceToPoint(PointAt(c, e)) <= kTouchBesideReach * size()) ||
+                    !(sine(r) < kTouchBesideSine))
+                    continue;
+                double s = 0.0, w = 0.0;
+                const bool found =
+                    end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r), -1, contactTol(), s, w)
+                            : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1, contactTol(), s, w);
+                if (found) first ? addTouch(s, w) : addTouch(w, s);
+            }
         }
         // A crossing between two neighbouring records where the curves run
         // along each other, that the searches slid past.
@@ -1965,7 +2059,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 continue;
             double t1 = 0.0, t2 = 0.0;
             if (!CrossingBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2)) continue;
-            if (memo.Known(t1, t2)) continue;
+            if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
             cp.state = 0;
@@ -2101,14 +2195,17 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         }
     }
     // A start from two pieces' chords whose search meets no root within the
-    // pieces has them halved and tried again.
+    // pieces (a root beyond them, or none) has them halved and tried again.
     auto within = [&](const ChordPiece& piece, double u) {
         curve.CorrectCyclicParameter(u);
         return u >= piece.t0 - Math::paramEpsilon && u <= piece.t1 + Math::paramEpsilon;
     };
     SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-        if (search(u1, u2) <= 0) return true;
-        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1));
+        const int met = search(u1, u2);
+        if (met < 0) return SearchMet::within; // tried before
+        if (met == 0) return SearchMet::nothing;
+        return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1)) ? SearchMet::within
+                                                                                     : SearchMet::beyond;
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
         AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);

@@ -26,11 +26,13 @@ double IntoTrimmed(const MbTrimmedCurve& c, double t) {
     return t;
 }
 
-// The parameter of a point on a circle: its polar angle, folded.
+// The parameter of a point on a circle: its polar angle in [0, 2 pi), a
+// whole turn folded to 0. Not snapped to the seam within AngleEps as stored
+// angles are: a point 1e-7 of a turn before it lies that far round a circle
+// of radius r, 1e-7 r away from the seam.
 double CircleAngle(const MbCartPoint& centre, const MbCartPoint& p) {
-    double a = MbCircle::PolarAngle(centre, p);
-    NormalizeAngle(a);
-    return a;
+    const double a = MbCircle::PolarAngle(centre, p);
+    return a < Math::PI2 ? a : 0.0;
 }
 
 // The point at any parameter, not brought into the range first.

@@ -275,6 +275,7 @@ public:
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return;
         if (Grabs(it->second.kind)) Ungrab(hwnd);
+        HandOnKeyboard(hwnd, it->second);
         hwnds_.erase(it->second.window);
         if (it->second.ic) XDestroyIC(it->second.ic);
         XDestroyWindow(display_, it->second.window);
@@ -370,6 +371,7 @@ public:
             if (Grabs(w.kind)) Grab(hwnd);
         } else if (!visible && w.mapped) {
             if (Grabs(w.kind)) Ungrab(hwnd);
+            HandOnKeyboard(hwnd, w);
             XUnmapWindow(display_, w.window);
             w.mapped = false;
         }
@@ -490,6 +492,33 @@ private:
         }
         XChangeProperty(display_, window, netIcon_, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    }
+
+    // A shown window that has the keyboard is going (hidden or destroyed):
+    // the keyboard goes at once to the nearest of its owners that is shown,
+    // where the window manager would give it a moment later. A key typed in
+    // between would reach no window of the program and be lost (the second
+    // Escape of two that close a box and then the dialog under it).
+    void HandOnKeyboard(HWND hwnd, const XWin& w) {
+        if (PlacedByProgram(w.kind) || !w.mapped) return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus != w.window) return;
+        for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+            owner = GetAncestorRoot(owner);
+            auto it = windows_.find(owner);
+            if (it == windows_.end() || !it->second.mapped || PlacedByProgram(it->second.kind)) continue;
+            // An owner the window manager does not show (minimized, or not
+            // yet framed) cannot take it: the server refuses, and that is
+            // all; the window manager then gives the keyboard where it will.
+            XSync(display_, False);
+            XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+            XSetInputFocus(display_, it->second.window, RevertToParent, lastTime_);
+            XSync(display_, False);
+            XSetErrorHandler(previous);
+            return;
+        }
     }
 
     void CentreOnOwner(HWND hwnd) {

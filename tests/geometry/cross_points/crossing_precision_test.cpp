@@ -97,6 +97,35 @@ MbNurbs ArchNurbs(int k) {
                 Vals({0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
 }
 
+// A segment crossing a circle, and arcs over its seam, a few 1e-7 radians
+// beside the seam: the circle's parameter is the point's own angle, not the
+// seam's (4.7e-6 away at radius 11.5), in both orders.
+TEST(CrossingPrecision, CrossingsBesideACirclesSeamKeepTheirAngle) {
+    const MbCartPoint centre(-18.215261414022297, 7.3359573221243135);
+    const double r = 11.481307259950565;
+    const MbCircle circle(centre, r);
+    const MbArc over(centre, r, 5.0, 1.0, 1), back(centre, r, 1.0, 5.0, -1);
+    for (const double angle : {-4.1207e-7, 4.1207e-7, -9.9e-7, 2e-8}) {
+        const double y = centre.y + r * std::sin(angle);
+        const MbLineSegment seg(MbCartPoint(centre.x, y), MbCartPoint(centre.x + 2.0 * r, y));
+        for (const MbCurve2D* round : {static_cast<const MbCurve2D*>(&circle), static_cast<const MbCurve2D*>(&over),
+                                       static_cast<const MbCurve2D*>(&back)}) {
+            for (const bool roundFirst : {true, false}) {
+                SArray<MbCrossPoint> got;
+                if (roundFirst)
+                    IntersectTwoCurves(round, &seg, got);
+                else
+                    IntersectTwoCurves(&seg, round, got);
+                ASSERT_EQ(got.Count(), 1u) << angle << " " << roundFirst;
+                const MbCurve2D& c1 = roundFirst ? *round : static_cast<const MbCurve2D&>(seg);
+                const MbCurve2D& c2 = roundFirst ? static_cast<const MbCurve2D&>(seg) : *round;
+                ExpectNames(got[0], c1, c2, 1e-13 * r);
+                EXPECT_NEAR(got[0].p.x, centre.x + r * std::cos(angle), 1e-13 * r);
+            }
+        }
+    }
+}
+
 TEST(CrossingPrecision, TwoCrossingsCloseTogetherStayTwo) {
     // The line 1.3225e-8 below the top cuts it at 1.5 +- 1.15e-4.
     const MbLine line(MbCartPoint(-1, 2.25 - 1.3225e-8), MbDirection(1, 0));

@@ -332,7 +332,9 @@ inline std::vector<CrossingRef> ReferenceCrossings(const MbCurve2D& c1, const st
                 t1 = std::clamp(t1 - (fx * j22 - fy * j12) / det, lo1, hi1);
                 t2 = std::clamp(t2 - (j11 * fy - j21 * fx) / det, lo2, hi2);
             }
-            if (!met) continue;
+            // A refinement onto one place of one curve (beside a corner where
+            // the curve turns back) is no crossing.
+            if (!met || (self && !(std::fabs(t1 - t2) > Math::NewtonReg))) continue;
             const MbCartPoint x = RefPoint(c1, t1);
             bool seen = false;
             for (const CrossingRef& r : out) seen = seen || r.p.DistanceToPoint(x) < tol;

@@ -344,10 +344,7 @@ TEST_F(DialogsOnDesktop, RightOpensTheRowOfTheDocumentInformationsTreeThatHasThe
         XRectangle g = d.Place(dialog);
         // The tree's rows below its first one (the page's top 40 pixels are
         // the tabs).
-        auto below = [&] {
-            Desktop::Shot s = d.Screenshot(dialog);
-            return s.Count(20, 40 + 24, g.width - 20, 200, Dark);
-        };
+        auto below = [&](const Desktop::Shot& s) { return s.Count(20, 40 + 24, g.width - 20, 200, Dark); };
         d.Key(XK_Tab, {XK_Control_L}); // the tree
         d.Key(XK_Tab);                  // "Полный путь"
         d.Key(XK_Tab, {XK_Shift_L});    // the tree again
@@ -355,9 +352,12 @@ TEST_F(DialogsOnDesktop, RightOpensTheRowOfTheDocumentInformationsTreeThatHasThe
             Desktop::Shot s = d.Screenshot(dialog);
             return s.Count(20, 40, g.width / 2, 70, Dark) > 30;
         })) << "no tree, or an empty one";
-        const int closed = below();
+        // Measured once the page switched to has painted whole: a picture
+        // of the page before it would hold rows of its own.
+        const int closed = below(d.Settled(dialog));
         d.Key(XK_Right);
-        EXPECT_TRUE(WaitFor([&] { return below() > closed + 30; }, 5000)) << "Right left the row closed";
+        EXPECT_TRUE(WaitFor([&] { return below(d.Screenshot(dialog)) > closed + 30; }, 5000))
+            << "Right left the row closed";
         d.Screenshot(dialog).Keep(std::string("desktop_info_tree_opened_") + layout.name + ".png");
         d.Key(XK_Escape);
         ASSERT_TRUE(viewer.WaitForNoOther());

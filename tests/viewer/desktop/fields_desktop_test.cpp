@@ -134,12 +134,10 @@ TEST_F(FieldsDesktop, AFieldEnteredByItsAccessKeyOrTabTakesTheTypedText) {
 
 // Tab with the scale list dropped takes the scale Down went to and moves on
 // to the page field, its text selected: the page typed then is the page
-// shown (the fault as it was met: the keys went back to the view, and the
-// "3" typed then was no page). Still open: the scale taken comes back
-// through the status bar at a moment that races the focus's move, so the
-// keys reach the view or the page field's text is no longer selected in
-// some runs; the case stays out of the run until that is mended.
-TEST_F(FieldsDesktop, DISABLED_TabWithTheScaleListDroppedMovesOnToThePageField) {
+// shown. The faults as they were met: the keys went back to the view when
+// the scale taken reached the frame, and the "3" typed was replaced by the
+// page the view showed when it painted at the new scale before Return.
+TEST_F(FieldsDesktop, TabWithTheScaleListDroppedMovesOnToThePageField) {
     z5desk::Viewer viewer(dir, {TextDocument(3)});
     const ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
