@@ -1,5 +1,6 @@
 // NURBS forms of the point-defined curves, contours and NURBS curves.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -266,6 +267,60 @@ TEST(NurbsNurbs, PiecesOfALongCurveHoldTheirSpansOnly) {
         for (int i = 0; i <= 16; ++i) {
             const double t = c[0] + (c[1] - c[0]) * i / 16;
             EXPECT_LT(PointAt(piece, t).DistanceToPoint(PointAt(src, t)), 1e-12);
+        }
+    }
+}
+
+// One workspace cut again and again, from curves of other orders, closed
+// and open, and for pieces of other sizes, holds each time the very piece
+// NurbsPlus gives (nothing left over from the piece before); a cut refused
+// is refused by both.
+TEST(NurbsNurbs, CutPieceInAReusedWorkspaceIsNurbsPlusBitForBit) {
+    SArray<MbCartPoint> pts;
+    SArray<double> w, knots;
+    for (int i = 0; i < 12; ++i) {
+        pts.Add(MbCartPoint(i, std::sin(0.9 * i)));
+        w.Add(1.0 + 0.4 * std::cos(0.5 * i));
+    }
+    for (int i = 0; i < 6; ++i) knots.Add(0.0);
+    for (int i = 1; i <= 6; ++i) knots.Add(i == 3 ? 2.0 : i + 0.3 * (i % 2));
+    for (int i = 0; i < 6; ++i) knots.Add(8.0);
+    MbNurbs order6;
+    order6.Init(6, false, pts, w, knots, ncf_Free);
+    const MbNurbs closed(4, Pts({{0, 0}, {2, 0}, {3, 2}, {1, 3}, {-1, 2}}), true);
+    const MbNurbs cubic(3, Pts({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}), false);
+    ASSERT_TRUE(closed.IsClosed());
+    struct Case {
+        const MbNurbs* curve;
+        double t1, t2;
+    };
+    const Case cases[] = {{&order6, 0.5, 7.5}, {&closed, 0.3, 1.2}, {&order6, 2.0, 2.1}, {&cubic, 0.2, 2.9},
+                          {&order6, 1.0, 1.0 + 1e-12}, {&closed, closed.GetTMin(), closed.GetTMax()},
+                          {&order6, 0.0, 8.0}, {&cubic, 1.5, 1.6}};
+    MbNurbs workspace;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.curve->GetDegree() << ": " << c.t1 << " .. " << c.t2);
+        MbNurbs expected;
+        const bool made = c.curve->NurbsPlus(expected, c.t1, c.t2);
+        ASSERT_EQ(c.curve->CutPiece(workspace, c.t1, c.t2), made);
+        if (!made) continue;
+        EXPECT_EQ(workspace.GetDegree(), expected.GetDegree());
+        EXPECT_EQ(workspace.IsClosed(), expected.IsClosed());
+        EXPECT_EQ(workspace.GetTMin(), expected.GetTMin());
+        EXPECT_EQ(workspace.GetTMax(), expected.GetTMax());
+        const auto same = [](const auto& a, const auto& b) {
+            if (a.Count() != b.Count()) return false;
+            for (uint32_t i = 0; i < a.Count(); ++i)
+                if (std::memcmp(&a[i], &b[i], sizeof(a[i])) != 0) return false;
+            return true;
+        };
+        EXPECT_TRUE(same(workspace.GetPoints(), expected.GetPoints()));
+        EXPECT_TRUE(same(workspace.GetWeights(), expected.GetWeights()));
+        EXPECT_TRUE(same(workspace.GetKnots(), expected.GetKnots()));
+        for (int i = 0; i <= 8; ++i) {
+            const double t = c.t1 + (c.t2 - c.t1) * i / 8;
+            const MbCartPoint a = PointAt(workspace, t), b = PointAt(expected, t);
+            EXPECT_TRUE(a.x == b.x && a.y == b.y) << t;
         }
     }
 }
