@@ -118,14 +118,31 @@ protected:
     // information dialog (into info) and the Save dialog over it, its name
     // field's text selected.
     ::Window ListSaveDialog(Viewer& viewer, ::Window& info) {
+        // Each key goes once the window that is to take it has the keyboard:
+        // the frame for the menu's access key, the document information for
+        // its page and its button. A failure says which step it was.
+        if (!WaitFor([&] { return d.HasKeyboard(viewer.Frame()); }, 10000))
+            ADD_FAILURE() << "the frame has not the keyboard for the menu";
         d.Key(XK_d, {XK_Alt_L});
         d.Key(XK_b);
         info = viewer.WaitForDialog();
-        if (!info) return 0;
+        if (!info) {
+            ADD_FAILURE() << "no document information came";
+            return 0;
+        }
+        if (!WaitFor([&] { return d.HasKeyboard(info); }, 10000))
+            ADD_FAILURE() << "the document information has not the keyboard";
+        // The page shown anew before its button's access key: the dialog
+        // turns the page a moment after Ctrl+PgDn is read.
+        const Desktop::Shot first = d.Settled(info);
         d.Key(XK_Next, {XK_Control_L});
+        d.Settled(info, &first);
         d.Key(XK_p, {XK_Alt_L});
         const ::Window save = Topmost(viewer, 2);
-        if (save) d.Key(XK_a, {XK_Control_L});
+        if (save)
+            d.Key(XK_a, {XK_Control_L});
+        else
+            ADD_FAILURE() << "no Save dialog over the document information";
         return save;
     }
     // The name typed and confirmed brings the question whether to replace
