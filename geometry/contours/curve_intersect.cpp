@@ -753,6 +753,14 @@ bool TurnsBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
     return false;
 }
 
+// Whether the chords of two pieces cross (or touch).
+bool ChordsCross(const ChordPiece& a, const ChordPiece& b) {
+    const MbVector ab = a.p1 - a.p0, cd = b.p1 - b.p0;
+    const double s0 = ab.Cross(b.p0 - a.p0), s1 = ab.Cross(b.p1 - a.p0);
+    const double u0 = cd.Cross(a.p0 - b.p0), u1 = cd.Cross(a.p1 - b.p0);
+    return s0 * s1 <= 0.0 && u0 * u1 <= 0.0;
+}
+
 // Halvings of a pair of pieces whose chords pass near each other without
 // crossing: a bow of a long piece may cross where its chord does not.
 constexpr int kChordDepth = 2;
@@ -1382,18 +1390,21 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     return false;
 }
 
-// A crossing between two neighbouring records of a pair at c1's parameters
-// ta < tb (c2's ua and ub) where the curves run nearly along each other:
-// walking in even steps from each record towards the other to where the
-// curves part by more than twice tol, c1 lies on different sides of c2
-// there. The searches slide past such a crossing between two stretches
-// along which the curves lie within the tolerance (a curve and its mirror
-// image wavering about the mirror's line): the change of side is halved
-// to, and kept where it lies on both curves within tol (t and u set to it).
-bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
-                            double tol, double& t, double& u) {
+// The crossings between two neighbouring records of a pair at c1's
+// parameters ta < tb (c2's ua and ub) where the curves run nearly along each
+// other: walking in even steps from each record towards the other to where
+// the curves part by more than twice tol, c1 lies on different sides of c2
+// there, or on one side there and on the other at a place between. The
+// searches slide past such crossings between stretches along which the
+// curves lie within the tolerance (a curve and its mirror image wavering
+// about the mirror's line): each change of side is halved to, and kept where
+// it lies on both curves within tol (t and u set to them). Answers how many
+// were kept (up to two: a dip to the other side between two places on one
+// side is crossed twice).
+int CrossingsBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
+                            double tol, double (&t)[2], double (&u)[2]) {
     constexpr int kSteps = 64;
-    if (!(tb > ta)) return false;
+    if (!(tb > ta)) return 0;
     const double h = (tb - ta) / kSteps;
     // The side of c2 on which c1 lies at the first step from `from` (foot
     // v) by `step` where they part, and that place; 0 where none is.
@@ -1407,15 +1418,38 @@ bool CrossingBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
     };
     double va = ua, vb = ub, sa = ta, sb = tb;
     const int sideA = parted(ta, h, va, sa);
-    if (sideA == 0) return false;
+    if (sideA == 0) return 0;
     const int sideB = parted(tb, -h, vb, sb);
-    if (sideB == 0 || sideB == sideA || !(sb > sa)) return false;
-    double t1 = sa, t2 = va;
-    HalveToSideChange(c1, c2, sa, va, sb, vb, sideB, t1, t2);
-    if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) return false;
-    t = t1;
-    u = t2;
-    return true;
+    if (sideB == 0 || !(sb > sa)) return 0;
+    // The changes of side to halve: from A's place to B's, or, where both
+    // lie on one side, to the first place between them on the other and on
+    // to B's.
+    double from[2] = {sa, 0.0}, fromU[2] = {va, 0.0}, to[2] = {sb, sb}, toU[2] = {vb, vb};
+    int toSide[2] = {sideB, 0}, changes = 1;
+    if (sideB == sideA) {
+        double v = va;
+        changes = 0;
+        for (double at = sa + h; at < sb; at += h) {
+            const int side = SideWhereParted(c1, c2, at, v, tol);
+            if (side != -sideA) continue;
+            to[0] = from[1] = at;
+            toU[0] = fromU[1] = v;
+            toSide[0] = side;
+            toSide[1] = sideA;
+            changes = 2;
+            break;
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < changes; ++i) {
+        double t1 = from[i], t2 = fromU[i];
+        HalveToSideChange(c1, c2, from[i], fromU[i], to[i], toU[i], toSide[i], t1, t2);
+        if (!(PointAt(c1, t1).DistanceToPoint(PointAt(c2, t2)) <= tol)) continue;
+        t[kept] = t1;
+        u[kept] = t2;
+        ++kept;
+    }
+    return kept;
 }
 
 // The touch between two neighbouring crossings of c1 with c2 (along c1, at
@@ -1924,27 +1958,47 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     return true;
             return false;
         };
-        // One that ran far off its pieces (beyond kFlightPieces of their
-        // lengths) to a root elsewhere may have flown past crossings inside
-        // them: where the curves run nearly along each other (a curve and
-        // its mirror image about the mirror's line) the first Newton step
-        // reaches far, over two crossings a few LengthEps apart. Such a
-        // piece's change of side is looked at too. (A search that meets a
-        // crossing in a neighbouring piece, as about two ellipses crossing at
-        // small angles, looks at nothing more.)
+        // One from two pieces whose chords cross that met a root outside
+        // them may have flown past a crossing inside them: where the curves
+        // run nearly along each other (a curve and its mirror image about
+        // the mirror's line) Newton's first step reaches far, over crossings
+        // a few LengthEps apart, into the next piece or hundreds of pieces
+        // away. Such a piece's change of side is looked at once the searches
+        // from the chords are done, unless a point of the pair lies in it by
+        // then: its change of side is that point's. Pieces whose chords only
+        // pass near each other are looked at where the search ran beyond
+        // kFlightPieces of their lengths: two ellipses crossing at small
+        // angles, whose searches from such pairs run on into the
+        // neighbouring pieces' crossings, keep their evaluation budget.
         constexpr double kFlightPieces = 16.0;
-        auto ranOff = [](const ChordPiece& piece, double u) {
-            const double reach = kFlightPieces * (piece.t1 - piece.t0) + Math::paramEpsilon;
+        auto ranOff = [](const ChordPiece& piece, double u, bool crossing) {
+            const double reach = (crossing ? 0.0 : kFlightPieces * (piece.t1 - piece.t0)) + Math::paramEpsilon;
             return u < piece.t0 - reach || u > piece.t1 + reach;
         };
+        struct Flight {
+            ChordPiece piece;
+            bool onFirst;
+            double u1, u2;
+        };
+        std::vector<Flight> flights;
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const bool searched = search(u1, u2);
                         if (searched && !met) return;
                         const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
                                                 searched && roundCorner(*c2, corners2, b, met2)};
-                        const bool look[2] = {!searched || corner[0] || ranOff(a, met1),
-                                              !searched || corner[1] || ranOff(b, met2)};
+                        const bool crossing = ChordsCross(a, b);
+                        for (const int k : {0, 1}) {
+                            const ChordPiece& piece = k == 0 ? a : b;
+                            if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing)) continue;
+                            // Each piece once, however many pairs flew off it.
+                            bool again = false;
+                            for (const Flight& f : flights)
+                                again = again || (f.onFirst == (k == 0) && f.piece.t0 == piece.t0 &&
+                                                  f.piece.t1 == piece.t1);
+                            if (!again) flights.push_back({piece, k == 0, u1, u2});
+                        }
+                        const bool look[2] = {!searched || corner[0], !searched || corner[1]};
                         for (const int k : {0, 1}) {
                             double t1 = u1, t2 = u2;
                             // A piece whose ends lie on one side may be crossed twice, the
@@ -1969,6 +2023,21 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             if (!searched) return;
                         }
                     });
+        for (const Flight& f : flights) {
+            bool holds = false;
+            for (uint32_t k = first; k < result.Count() && !holds; ++k) {
+                const double t = f.onFirst ? result[k].t1 : result[k].t2;
+                holds = result[k].curve1 == c1 && result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1;
+            }
+            double t1 = f.u1, t2 = f.u2;
+            if (holds || !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)) ||
+                memo.Known(t1, t2))
+                continue;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
+            add(cp);
+        }
         // Whether a point of the pair is given at the parameters. A change
         // of side halved to is a crossing whatever the searches met there:
         // a search that met it and refined to a touch beside it leaves it
@@ -2062,13 +2131,15 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
                 !(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2)))
                 continue;
-            double t1 = 0.0, t2 = 0.0;
-            if (!CrossingBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2)) continue;
-            if (given(t1, t2)) continue;
-            memo.Found(t1, t2);
-            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
-            cp.state = 0;
-            add(cp);
+            double t1[2], t2[2];
+            const int n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
+            for (int i = 0; i < n; ++i) {
+                if (given(t1[i], t2[i])) continue;
+                memo.Found(t1[i], t2[i]);
+                MbCrossPoint cp = MakePoint(*c1, t1[i], *c2, t2[i]);
+                cp.state = 0;
+                add(cp);
+            }
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }

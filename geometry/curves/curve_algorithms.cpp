@@ -202,6 +202,9 @@ bool ChordOutrunsArc(const MbCartPoint& a, const MbCartPoint& b, double arc) {
     return Norm(b - a) > 2.0 * arc + CoordinateRounding(a, b);
 }
 
+// Whether both coordinates of a point are numbers of finite size.
+bool IsFinitePoint(const MbCartPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // Whether no derivative of a piece has a length: where all overflow (or are
 // not numbers), the arc they promise bounds nothing and halving the piece
 // does not bring them back, as they overflow by the curve's size and not by
@@ -343,7 +346,11 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
                 halvings = chord > 0.4 * jumpChord && chord < 0.6 * jumpChord ? halvings + 1 : 0;
                 jump = halvings < kSteadyHalvings;
             }
-            fine = !ChordFallsShort(last, pe, arc) && !jump;
+            // A piece at one end of which the curve has a point and at the
+            // other none (a span beside a pole that overflows, whose knot
+            // need be no break) is cut down to where the points begin: the
+            // finite part is a piece of its own, with points at both ends.
+            fine = !ChordFallsShort(last, pe, arc) && !jump && IsFinitePoint(last) == IsFinitePoint(pe);
         }
         if (fine || blind || depth <= 0 || --budget <= 0 || --stretchBudget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
