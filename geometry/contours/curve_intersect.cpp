@@ -151,6 +151,18 @@ void CorrectInPlace(const MbCurve2D& c, double& t) {
     if (period > 0.0) t -= period * std::floor((t - tmin) / period);
 }
 
+// A parameter of a crossing taken into the curve's range: a closed curve's
+// as CorrectInPlace folds it, an open curve's held at its ends. An end near
+// an open curve's parameter is left to SnapToEnds, which takes it only where
+// the point barely moves: over a span that runs fast for its parameter a
+// crossing paramEpsilon before the end lies far from it.
+void FoldInPlace(const MbCurve2D& c, double& t) {
+    if (c.IsClosed())
+        CorrectInPlace(c, t);
+    else
+        t = std::clamp(t, c.GetTMin(), c.GetTMax());
+}
+
 // The side of c2 on which c1's point at s lies, by the sign of the cross
 // product with c2's tangent at the foot (v, set to it, from where it is);
 // the gap between the point and its foot in gap.
@@ -2168,8 +2180,10 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // roots all along that polishing does not close: no crossing.
         const MbCartPoint p1 = PointAt(curve, u1);
         if (!closes(p1.DistanceToPoint(PointAt(curve, u2)), p1)) return 0;
-        curve.CorrectCyclicParameter(u1);
-        curve.CorrectCyclicParameter(u2);
+        // The seam folds; an end takes a parameter only where the point
+        // barely moves (a fast span moves farther within paramEpsilon).
+        FoldInPlace(curve, u1);
+        FoldInPlace(curve, u2);
         SnapToEnds(curve, u1);
         SnapToEnds(curve, u2);
         // The iteration may meet the crossing from either side: one order, so
