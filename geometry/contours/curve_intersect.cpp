@@ -974,12 +974,16 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
         boxes[k] = ChordBox(p.p0, p.p1);
     }
     BoxGrid grid(std::move(boxes), 0.0);
+    // A closed curve whose data jump at the seam (a knot of full multiplicity
+    // there) does not join its last piece to its first: they may cross
+    // anywhere, next to the seam too.
+    const bool seamJoins = closed && m > 0 && a.p[0].DistanceToPoint(a.p[n]) <= Math::LengthEps;
     for (size_t i = 0; i < m; ++i) {
         for (const uint32_t j : grid.Near(grid.Box(uint32_t(i)))) {
             if (j <= i) continue;
-            const Joint joint = j == i + 1                       ? Joint::endStart
-                                : closed && i == 0 && j + 1 == m ? Joint::startEnd
-                                                                 : Joint::none;
+            const Joint joint = j == i + 1                           ? Joint::endStart
+                                : seamJoins && i == 0 && j + 1 == m ? Joint::startEnd
+                                                                     : Joint::none;
             ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start,
                       speeds ? kRetryDepth : 0);
         }
