@@ -390,8 +390,13 @@ namespace {
 // that meeting, but a piece may leave the joint and cross its neighbour
 // again a few LengthEps from it.
 bool ReturnsTo(const MbCurve2D& c, double end, double t) {
+    // The joint's own meeting lies at the end; a segment goes straight.
+    if (t == end || c.IsA() == ct_LineSeg || c.IsA() == ct_LineSegment) return false;
     const MbCartPoint e = PointAt(c, end);
-    const double reach = PointAt(c, t).DistanceToPoint(e) + Math::LengthEps;
+    const double at = PointAt(c, t).DistanceToPoint(e);
+    // A record within LengthEps of the joint is the joint whichever way.
+    if (!(at > Math::LengthEps)) return false;
+    const double reach = at + Math::LengthEps;
     constexpr int kSteps = 16;
     for (int k = 1; k < kSteps; ++k)
         if (PointAt(c, end + (t - end) * k / kSteps).DistanceToPoint(e) > reach) return true;

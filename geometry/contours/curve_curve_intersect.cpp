@@ -276,7 +276,7 @@ void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
 // a circle of radius 20 that is a point 2e-5 beyond the arc's end, on
 // neither the arc nor its end (a contour's neighbouring piece holds the
 // crossing there).
-void DropBeyondArcEnds(SArray<MbCrossPoint>& result, uint32_t from) {
+[[gnu::noinline]] void DropBeyondArcEnds(SArray<MbCrossPoint>& result, uint32_t from) {
     auto beyond = [](const MbCurve2D* c, double t, const MbCartPoint& p) {
         if (!c || (c->IsA() != ct_Arc && c->IsA() != ct_EllipseArc)) return false;
         const double tmin = c->GetTMin(), tmax = c->GetTMax();
@@ -794,10 +794,7 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
-    if (!numeric) {
-        DropBeyondArcEnds(result, before);
-        return;
-    }
+    if (!numeric) return;
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
     if (!found && !sides) return;
     const double tol = ContactTolerance(PairExtent(*first, *second));
@@ -856,6 +853,8 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
             std::swap(r.curve1, r.curve2);
         }
     }
+    if (result.Count() > firstNew && (a == ik_Arc || a == ik_EllipseArc || b == ik_Arc || b == ik_EllipseArc))
+        DropBeyondArcEnds(result, firstNew);
 }
 
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result) {

@@ -152,15 +152,16 @@ void CorrectInPlace(const MbCurve2D& c, double& t) {
 }
 
 // A parameter of a crossing taken into the curve's range: a closed curve's
-// as CorrectInPlace folds it, an open curve's held at its ends. An end near
-// an open curve's parameter is left to SnapToEnds, which takes it only where
+// folded by whole periods, an open curve's held at its ends. An end (or the
+// seam) near the parameter is left to SnapToEnds, which takes it only where
 // the point barely moves: over a span that runs fast for its parameter a
 // crossing paramEpsilon before the end lies far from it.
 void FoldInPlace(const MbCurve2D& c, double& t) {
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (c.IsClosed())
-        CorrectInPlace(c, t);
+        FoldParameter(t, tmin, tmax, tmax - tmin);
     else
-        t = std::clamp(t, c.GetTMin(), c.GetTMax());
+        t = std::clamp(t, tmin, tmax);
 }
 
 // The side of c2 on which c1's point at s lies, by the sign of the cross
