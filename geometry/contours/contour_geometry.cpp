@@ -381,6 +381,30 @@ MbCurve2D* MbContour::Trimmed(double t1, double t2, int sense) const {
 
 // --- self-crossings ----------------------------------------------------------------------
 
+namespace {
+
+// Whether the segment runs out from its end at parameter `end` and back to
+// the parameter t: a point between lies farther from the end's point than
+// the point at t by more than LengthEps. Two neighbours meet at their joint;
+// a crossing near the joint that neither reaches by running out and back is
+// that meeting, but a piece may leave the joint and cross its neighbour
+// again a few LengthEps from it.
+bool ReturnsTo(const MbCurve2D& c, double end, double t) {
+    // The joint's own meeting lies at the end; a segment goes straight.
+    if (t == end || c.IsA() == ct_LineSeg || c.IsA() == ct_LineSegment) return false;
+    const MbCartPoint e = PointAt(c, end);
+    const double at = PointAt(c, t).DistanceToPoint(e);
+    // A record within LengthEps of the joint is the joint whichever way.
+    if (!(at > Math::LengthEps)) return false;
+    const double reach = at + Math::LengthEps;
+    constexpr int kSteps = 16;
+    for (int k = 1; k < kSteps; ++k)
+        if (PointAt(c, end + (t - end) * k / kSteps).DistanceToPoint(e) > reach) return true;
+    return false;
+}
+
+} // namespace
+
 void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
     const double eps = 100.0 * Math::NewtonReg;
     const uint32_t n = segments.Count();
@@ -446,8 +470,12 @@ void MbContour::SelfIntersect(SArray<MbCrossPoint>& res) const {
             const MbCartPoint& bEnd = ends[j];
             const bool next = pointsOnly(i + 1, j), last = pointsOnly(j + 1, n) && pointsOnly(0, i);
             for (const MbCrossPoint& cp : local) {
-                if (next && near(cp.p, aEnd)) continue;
-                if (last && near(cp.p, aStart) && near(cp.p, bEnd)) continue;
+                if (next && near(cp.p, aEnd) && !ReturnsTo(a, a.GetTMax(), cp.t1) &&
+                    !ReturnsTo(b, b.GetTMin(), cp.t2))
+                    continue;
+                if (last && near(cp.p, aStart) && near(cp.p, bEnd) && !ReturnsTo(a, a.GetTMin(), cp.t1) &&
+                    !ReturnsTo(b, b.GetTMax(), cp.t2))
+                    continue;
                 emit(cp, i, j);
             }
         }

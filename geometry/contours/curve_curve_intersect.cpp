@@ -270,6 +270,28 @@ void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
 }
 
+// Removes the records from `from` with an angle beyond the end of an arc (of
+// a circle or an ellipse) whose point lies farther than LengthEps from that
+// end. The closed forms keep an arc's angle within AngleEps of its range: on
+// a circle of radius 20 that is a point 2e-5 beyond the arc's end, on
+// neither the arc nor its end (a contour's neighbouring piece holds the
+// crossing there).
+[[gnu::noinline]] void DropBeyondArcEnds(SArray<MbCrossPoint>& result, uint32_t from) {
+    auto beyond = [](const MbCurve2D* c, double t, const MbCartPoint& p) {
+        if (!c || (c->IsA() != ct_Arc && c->IsA() != ct_EllipseArc)) return false;
+        const double tmin = c->GetTMin(), tmax = c->GetTMax();
+        if (t >= tmin && t <= tmax) return false;
+        return !(PointAt(*c, t < tmin ? tmin : tmax).DistanceToPoint(p) <= Math::LengthEps);
+    };
+    uint32_t kept = from;
+    for (uint32_t k = from; k < result.Count(); ++k) {
+        const MbCrossPoint& r = result[k];
+        if (beyond(r.curve1, r.t1, r.p) || beyond(r.curve2, r.t2, r.p)) continue;
+        result[kept++] = r;
+    }
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
+
 // --- one point a touch ----------------------------------------------------------
 
 // Whether a curve meets others by a numeric search or roots found span by
@@ -831,6 +853,8 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
             std::swap(r.curve1, r.curve2);
         }
     }
+    if (result.Count() > firstNew && (a == ik_Arc || a == ik_EllipseArc || b == ik_Arc || b == ik_EllipseArc))
+        DropBeyondArcEnds(result, firstNew);
 }
 
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result) {

@@ -151,6 +151,19 @@ void CorrectInPlace(const MbCurve2D& c, double& t) {
     if (period > 0.0) t -= period * std::floor((t - tmin) / period);
 }
 
+// A parameter of a crossing taken into the curve's range: a closed curve's
+// folded by whole periods, an open curve's held at its ends. An end (or the
+// seam) near the parameter is left to SnapToEnds, which takes it only where
+// the point barely moves: over a span that runs fast for its parameter a
+// crossing paramEpsilon before the end lies far from it.
+void FoldInPlace(const MbCurve2D& c, double& t) {
+    const double tmin = c.GetTMin(), tmax = c.GetTMax();
+    if (c.IsClosed())
+        FoldParameter(t, tmin, tmax, tmax - tmin);
+    else
+        t = std::clamp(t, tmin, tmax);
+}
+
 // The side of c2 on which c1's point at s lies, by the sign of the cross
 // product with c2's tangent at the foot (v, set to it, from where it is);
 // the gap between the point and its foot in gap.
@@ -975,12 +988,16 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
         boxes[k] = ChordBox(p.p0, p.p1);
     }
     BoxGrid grid(std::move(boxes), 0.0);
+    // A closed curve whose data jump at the seam (a knot of full multiplicity
+    // there) does not join its last piece to its first: they may cross
+    // anywhere, next to the seam too.
+    const bool seamJoins = closed && m > 0 && a.p[0].DistanceToPoint(a.p[n]) <= Math::LengthEps;
     for (size_t i = 0; i < m; ++i) {
         for (const uint32_t j : grid.Near(grid.Box(uint32_t(i)))) {
             if (j <= i) continue;
-            const Joint joint = j == i + 1                       ? Joint::endStart
-                                : closed && i == 0 && j + 1 == m ? Joint::startEnd
-                                                                 : Joint::none;
+            const Joint joint = j == i + 1                           ? Joint::endStart
+                                : seamJoins && i == 0 && j + 1 == m ? Joint::startEnd
+                                                                     : Joint::none;
             ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start,
                       speeds ? kRetryDepth : 0);
         }
@@ -2244,8 +2261,10 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // roots all along that polishing does not close: no crossing.
         const MbCartPoint p1 = PointAt(curve, u1);
         if (!closes(p1.DistanceToPoint(PointAt(curve, u2)), p1)) return 0;
-        curve.CorrectCyclicParameter(u1);
-        curve.CorrectCyclicParameter(u2);
+        // The seam folds; an end takes a parameter only where the point
+        // barely moves (a fast span moves farther within paramEpsilon).
+        FoldInPlace(curve, u1);
+        FoldInPlace(curve, u2);
         SnapToEnds(curve, u1);
         SnapToEnds(curve, u2);
         // The iteration may meet the crossing from either side: one order, so

@@ -95,6 +95,31 @@ TEST(ClosedForms, CrossingsAtJointsCountOnce) {
     EXPECT_EQ(Both(mid, quad).Count(), 1u) << "NURBS knot";
 }
 
+// A segment crossing an arc's circle just before the arc's start, by an
+// angle within AngleEps: on a circle of radius 20, 2.5e-7 of angle is 5e-6
+// beyond the end, a point on neither the arc nor its end and no crossing (in
+// a contour the piece before the arc holds it); within LengthEps it is the
+// end's. Both kinds of segment, both orders.
+TEST(ClosedForms, CircleCrossedJustBeyondAnArcsEnd) {
+    const double radius = 20.0;
+    const MbArc arc(MbCartPoint(0, 0), radius, 0.0, 1.0, 1);
+    const struct {
+        double angle;
+        uint32_t count;
+    } cases[] = {{-2.5e-7, 0}, {-2e-8, 1}, {2.5e-7, 1}};
+    for (const auto& c : cases) {
+        const MbCartPoint q(radius * std::cos(c.angle), radius * std::sin(c.angle));
+        const MbCartPoint from(q.x - 5, q.y - 5), to(q.x + 5, q.y + 5);
+        const MbLineSeg seg(from, to);
+        const MbLineSegment segment(from, to);
+        for (const MbCurve2D* s : {static_cast<const MbCurve2D*>(&seg), static_cast<const MbCurve2D*>(&segment)}) {
+            const SArray<MbCrossPoint> r = Both(arc, *s);
+            EXPECT_EQ(r.Count(), c.count) << c.angle << " " << s->IsA();
+            for (const MbCrossPoint& x : r) EXPECT_LT(x.p.DistanceToPoint(q), Math::LengthEps) << c.angle;
+        }
+    }
+}
+
 TEST(ClosedForms, DistancesOfCirclesAndLines) {
     MbDistance d;
     const MbCircle a(MbCartPoint(0, 0), 1.0), b(MbCartPoint(5, 0), 1.0);

@@ -342,6 +342,22 @@ TEST(CrossingProperty, LinesAndCirclesAgainstTheSignChangeScan) {
     RecordProperty("worst_relative", Scientific(worst));
 }
 
+// Whether the reference crossing c of a and b lies where the curves run
+// within tol of each other all the way from the touch r: two crossings a
+// few 1e-4 apart at a small angle bound a lens a few 1e-9 deep, within the
+// curves' tolerance one touch, which r names.
+bool InTouchRun(const MbCrossPoint& r, const CrossingRef& c, const MbCurve2D& a, const MbCurve2D& b,
+                double tol) {
+    if (r.state != 1) return false;
+    const double from = r.curve1 == &a ? r.t1 : r.t2;
+    constexpr int kSteps = 32;
+    for (int k = 0; k <= kSteps; ++k) {
+        const MbCartPoint p = PointAt(a, from + (c.t1 - from) * k / kSteps);
+        if (!(b.DistanceToPoint(p) <= tol)) return false;
+    }
+    return true;
+}
+
 // The crossings of two curves against the chord scan: every reported point
 // lies on both curves within 1e-9 of the size, no two are within LengthEps,
 // and every reference crossing is reported. Answers the worst relative
@@ -367,7 +383,17 @@ void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, siz
     crossings += ref.size();
     for (const CrossingRef& c : ref) {
         double best = 1e300;
-        for (const MbCrossPoint& r : got) best = std::min(best, r.p.DistanceToPoint(c.p));
+        const MbCrossPoint* nearest = nullptr;
+        for (const MbCrossPoint& r : got) {
+            const double d = r.p.DistanceToPoint(c.p);
+            if (d < best) {
+                best = d;
+                nearest = &r;
+            }
+        }
+        if (best > std::max(1e-9 * size, 2.0 * Math::LengthEps) && nearest &&
+            InTouchRun(*nearest, c, *a.curve, *b.curve, 1e-9 * size))
+            continue;
         ASSERT_LE(best, std::max(1e-9 * size, 2.0 * Math::LengthEps))
             << i << " " << a.what << " / " << b.what << " missing " << c.p.x << " " << c.p.y;
     }
