@@ -205,6 +205,38 @@ bool ChordOutrunsArc(const MbCartPoint& a, const MbCartPoint& b, double arc) {
 // Whether both coordinates of a point are numbers of finite size.
 bool IsFinitePoint(const MbCartPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The points on both sides of a jump beside a piece's end. A curve built on
+// others maps its parameter to theirs by sums that round, so that a jump of
+// a level below (an offset of a corner) may fall a few rounding steps of
+// the parameter beside a break rather than at it: the point a rounding step
+// inside the piece (pn, at near) is then still the other side's. pi is the
+// point a little farther inside (at inside), speed the curve's speed there;
+// where the two lie farther apart than that speed promises, the jump
+// between them is halved to the rounding of the parameter, and the last
+// point on either side of it handed to take(point).
+template <class Take>
+void SidesOfJumpBeside(const MbCurve2D& c, double near, const MbCartPoint& pn, double inside, const MbCartPoint& pi,
+                       double speed, Take take) {
+    if (!ChordOutrunsArc(pn, pi, speed * std::fabs(inside - near))) return;
+    double a = near, b = inside;
+    MbCartPoint pa = pn, pb = pi;
+    for (int i = 0; i < 64; ++i) {
+        const double m = 0.5 * (a + b);
+        if (!(m != a && m != b)) break;
+        MbCartPoint pm;
+        c._PointOn(m, pm);
+        if (Norm(pm - pi) < Norm(pm - pn)) {
+            b = m;
+            pb = pm;
+        } else {
+            a = m;
+            pa = pm;
+        }
+    }
+    take(pa);
+    take(pb);
+}
+
 // Whether no derivative of a piece has a length: where all overflow (or are
 // not numbers), the arc they promise bounds nothing and halving the piece
 // does not bring them back, as they overflow by the curve's size and not by
@@ -2012,6 +2044,18 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // inside the piece's ends (so that a corner's derivative from the other
     // side does not count) and at its quarter points.
     const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
+    // A curve built on others may jump a few rounding steps beside a break
+    // or an end instead of at it (SidesOfJumpBeside): there a piece's end is
+    // looked at a little inside too.
+    std::vector<double> breaks;
+    if (EvaluationLevels(*this) > 1) {
+        BreakStops(*this, r.tmin, r.tmax, nullptr, &breaks);
+        std::sort(breaks.begin(), breaks.end());
+    }
+    auto mayJumpBeside = [&](double t) {
+        return !breaks.empty() &&
+               (t == r.tmin || t == r.tmax || std::binary_search(breaks.begin(), breaks.end(), t));
+    };
     std::vector<MbCartPoint> at(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         _PointOn(nodes[i], at[i]);
@@ -2028,9 +2072,16 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         }
         // A curve may jump at a break (the offset of a corner): the piece's
         // ends are taken from inside too.
-        for (double t : {std::nextafter(a, b), std::nextafter(b, a)}) {
+        for (const int end : {0, 4}) {
+            const double node = end == 0 ? a : b, t = std::nextafter(node, end == 0 ? b : a);
             _PointOn(t, p);
             rect.Include(p);
+            if (!mayJumpBeside(node)) continue;
+            MbCartPoint q;
+            _PointOn(probes[end], q);
+            rect.Include(q);
+            SidesOfJumpBeside(*this, t, p, probes[end], q, Norm(d[end]),
+                              [&](const MbCartPoint& side) { rect.Include(side); });
         }
         // A piece whose speeds promise no motion the doubles can show, and
         // whose points at its ends and middle show none either, stands at a
