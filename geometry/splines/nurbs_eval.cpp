@@ -370,7 +370,7 @@ void MbNurbs::Evaluate(double t) const {
         }
     }
     // Only a curve whose weights spread wide can have steep spans.
-    if (curveSteep && EvaluateSteep(t, newSpan)) return;
+    if (curveSteep && (newSpan || spanSteep) && EvaluateSteep(t, newSpan)) return;
     switch (k) {
     case 2: SpanDerivatives<2>(k, spanPlain, coeffs, U + b, t, out); break;
     case 3: SpanDerivatives<3>(k, spanPlain, coeffs, U + b, t, out); break;
