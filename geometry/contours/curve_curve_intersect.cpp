@@ -486,7 +486,10 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
                      double tol, int& budget) {
     const double gap = std::max(n0.gap, n1.gap);
     if (!(gap <= tol)) return false;
-    if (gap + s1.Sag(n0.u, n1.u) + s2.Sag(n0.v, n1.v) <= tol) return true;
+    // The second sag only where the first leaves room for it: a sag is never
+    // negative, so a sum past tol with the first alone stays past it.
+    const double first = gap + s1.Sag(n0.u, n1.u);
+    if (first <= tol && first + s2.Sag(n0.v, n1.v) <= tol) return true;
     if (--budget < 0) return false;
     StretchNode m{};
     const MbCartPoint a1 = s1.At(n0.u), b1 = s1.At(n1.u), a2 = s2.At(n0.v), b2 = s2.At(n1.v);

@@ -27,7 +27,8 @@ MbNurbs::MbNurbs(const MbNurbs& other)
     : MbPolyCurve(other), degree(other.degree), knotUpper(other.knotUpper), form(other.form),
       knots(other.knots), weights(other.weights), closingIntervals(other.closingIntervals), tMin(other.tMin),
       tMax(other.tMax), spanCoeffs(other.spanCoeffs), spanPlain(other.spanPlain), homDerivs(other.homDerivs),
-      spanSteep(other.spanSteep), spanOrigin(other.spanOrigin), cachedSpan(other.cachedSpan) {}
+      spanSteep(other.spanSteep), spanOrigin(other.spanOrigin), curveSteep(other.curveSteep),
+      cachedSpan(other.cachedSpan) {}
 
 MbNurbs::MbNurbs(int k, const SArray<MbCartPoint>& pts, bool isClosed) { Init(k, pts, isClosed); }
 
@@ -299,6 +300,7 @@ void MbNurbs::Init(const MbNurbs& other) {
     homDerivs = other.homDerivs;
     spanSteep = other.spanSteep;
     spanOrigin = other.spanOrigin;
+    curveSteep = other.curveSteep;
     cachedSpan = other.cachedSpan;
 }
 

@@ -320,6 +320,11 @@ private:
     }
     // Fills homDerivs for t (in the range).
     void Evaluate(double t) const;
+    // Evaluate's part for a curve that may have steep spans: whether the
+    // weights of cachedSpan (new when newSpan) are steep, and if so its
+    // evaluation at t. Kept out of line, so that the plain and ordinary
+    // rational spans keep their registers.
+    bool EvaluateSteep(double t, bool newSpan) const;
     // Weighted control point i (index taken modulo n).
     MbHomogeneous Pw(int i) const;
     void SetPw(int i, const MbHomogeneous& h);
@@ -363,6 +368,11 @@ private:
     // values (see Evaluate).
     mutable bool spanSteep = false;
     mutable MbCartPoint spanOrigin;
+    // Some span's weights may be steep: the positive weights of the whole
+    // curve spread wider than a steep span's. Taken at the first evaluation
+    // after the caches are dropped (cachedSpan == kNoSpan), so that the spans
+    // of a curve of ordinary weights are never looked at for it.
+    mutable bool curveSteep = false;
     mutable int cachedSpan = kNoSpan;
 };
 

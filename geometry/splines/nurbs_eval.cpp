@@ -184,8 +184,8 @@ constexpr double kSteepWeights = 1e3;
 // K > 0 fixes the order, so that the loops over the triangle unroll (the
 // same operations in the same order as for any order).
 template <int K>
-void SteepSpanDerivativesOf(int k, const MbCartPoint* P, const double* W, int n, const double* U, int s, double t,
-                            MbCartPoint& origin, MbHomogeneous* out) {
+void SteepSpanDerivativesOf(int k, const MbCartPoint* P, const double* W, int n, const double* U, int s,
+                            double t, MbCartPoint& origin, MbHomogeneous* out) {
     if constexpr (K > 0) k = K;
     const int p = k - 1, nd = std::min(p, 3);
     const size_t kk = size_t(k);
@@ -284,8 +284,9 @@ void SteepSpanDerivativesOf(int k, const MbCartPoint* P, const double* W, int n,
 // evaluation that every other span takes (an order 5 evaluation at random
 // 420 instructions, 553 so; the choice alone inside Evaluate made the
 // benchmark of rational order 4 evaluations 12 % dearer).
-[[gnu::noinline]] void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n, const double* U,
-                                            int s, double t, MbCartPoint& origin, MbHomogeneous* out) {
+[[gnu::noinline]] void SteepSpanDerivatives(int k, const MbCartPoint* P, const double* W, int n,
+                                            const double* U, int s, double t, MbCartPoint& origin,
+                                            MbHomogeneous* out) {
     switch (k) {
     case 3: return SteepSpanDerivativesOf<3>(k, P, W, n, U, s, t, origin, out);
     case 4: return SteepSpanDerivativesOf<4>(k, P, W, n, U, s, t, origin, out);
@@ -306,6 +307,18 @@ template <int K>
         lo = W[i] < lo ? W[i] : lo;
         hi = W[i] > hi ? W[i] : hi;
     }
+    return lo > 0.0 && hi > kSteepWeights * lo;
+}
+
+// Whether any span's weights can be steep (SteepWeights): the positive
+// weights among the n spread wider than kSteepWeights.
+[[gnu::noinline]] bool MaySpanSteepWeights(const double* W, int n) {
+    double lo = 0.0, hi = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (W[i] > 0.0) {
+            lo = lo > 0.0 && lo < W[i] ? lo : W[i];
+            hi = hi > W[i] ? hi : W[i];
+        }
     return lo > 0.0 && hi > kSteepWeights * lo;
 }
 
@@ -336,9 +349,14 @@ void MbNurbs::Evaluate(double t) const {
     const int b = s - k + 1;
     MbHomogeneous* coeffs = spanCoeffs.GetAddr();
     MbHomogeneous* out = homDerivs.GetAddr();
-    if (s != cachedSpan) {
+    const bool newSpan = s != cachedSpan;
+    if (newSpan) {
         // A parameter at random changes the span on nearly every call: the
         // control points are read in place, with no division per point.
+        if (cachedSpan == kNoSpan) {
+            curveSteep = MaySpanSteepWeights(weights.GetAddr(), n);
+            spanSteep = false;
+        }
         cachedSpan = s;
         const MbCartPoint* P = points.GetAddr();
         const double* W = weights.GetAddr();
@@ -350,15 +368,9 @@ void MbNurbs::Evaluate(double t) const {
         case 6: spanPlain = SpanCoefficients<6>(k, P, W, n, b, U, coeffs); break;
         default: spanPlain = SpanCoefficients<0>(k, P, W, n, b, U, coeffs); break;
         }
-        // Only weights that differ can be steep.
-        spanSteep = !spanPlain && (k == 3 ? SteepWeights<3>(k, W, n, b)
-                                   : k == 4 ? SteepWeights<4>(k, W, n, b)
-                                            : SteepWeights<0>(k, W, n, b));
     }
-    if (spanSteep) {
-        SteepSpanDerivatives(k, points.GetAddr(), weights.GetAddr(), n, U, s, t, spanOrigin, out);
-        return;
-    }
+    // Only a curve whose weights spread wide can have steep spans.
+    if (curveSteep && (newSpan || spanSteep) && EvaluateSteep(t, newSpan)) return;
     switch (k) {
     case 2: SpanDerivatives<2>(k, spanPlain, coeffs, U + b, t, out); break;
     case 3: SpanDerivatives<3>(k, spanPlain, coeffs, U + b, t, out); break;
@@ -367,6 +379,19 @@ void MbNurbs::Evaluate(double t) const {
     case 6: SpanDerivatives<6>(k, spanPlain, coeffs, U + b, t, out); break;
     default: SpanDerivatives<0>(k, spanPlain, coeffs, U + b, t, out); break;
     }
+}
+
+bool MbNurbs::EvaluateSteep(double t, bool newSpan) const {
+    const int k = degree, n = int(points.Count()), s = cachedSpan;
+    const double* W = weights.GetAddr();
+    // Only weights that differ can be steep.
+    if (newSpan)
+        spanSteep = !spanPlain && (k == 3   ? SteepWeights<3>(k, W, n, s - k + 1)
+                                   : k == 4 ? SteepWeights<4>(k, W, n, s - k + 1)
+                                            : SteepWeights<0>(k, W, n, s - k + 1));
+    if (!spanSteep) return false;
+    SteepSpanDerivatives(k, points.GetAddr(), W, n, knots.GetAddr(), s, t, spanOrigin, homDerivs.GetAddr());
+    return true;
 }
 
 #undef Z5_UNROLL

@@ -102,6 +102,18 @@ TEST(NurbsEvaluation, SpeedBesideAHeavyPointOfHugeAndTinyWeights) {
         EXPECT_LT((FirstDerAt(c, e.t) - e.d1).Length(), 1e-9 * e.d1.Length()) << e.t;
         EXPECT_LT(PointAt(offset, e.t).DistanceToPoint(e.o), 1e-9) << e.t;
     }
+    // A curve evaluated with weights all 1 and given these weights afterwards
+    // finds its steep spans as the curve built with them does (whether a
+    // curve may have them is kept between evaluations).
+    SArray<double> ones;
+    for (uint32_t i = 0; i < c.GetWeights().Count(); ++i) ones.Add(1.0);
+    MbNurbs again = Make(3, false, c.GetPoints(), ones, c.GetKnots());
+    for (const Case& e : cases) PointAt(again, e.t);
+    again.Init(3, false, c.GetPoints(), c.GetWeights(), c.GetKnots(), ncf_Free);
+    for (const Case& e : cases) {
+        EXPECT_EQ(PointAt(again, e.t), PointAt(c, e.t)) << e.t;
+        EXPECT_EQ(FirstDerAt(again, e.t), FirstDerAt(c, e.t)) << e.t;
+    }
 }
 
 TEST(NurbsEvaluation, ParametersAreClampedOrWrappedInPlace) {
