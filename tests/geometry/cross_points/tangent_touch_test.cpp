@@ -1581,7 +1581,8 @@ TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
 // crossing at a small angle a tenth of the size away (the touch lies
 // between the crossing and the end); the mirror image of an order 6
 // rational NURBS touching it between two crossings; mirror images of
-// order 2 rational closed curves at a corner; a line touching an order 5
+// order 2 rational curves at a corner, and the seam corner of one touched
+// by a corner of another; a line touching an order 5
 // rational closed NURBS 3e-10 of a span before its seam; a segment at the
 // seam of an order 5 closed NURBS whose seam knot has multiplicity 3. Each
 // one touch at the place, both argument orders (the first two checked in
@@ -1681,11 +1682,43 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                             Vals({-3.2100221113436365, -1.5449336839193466, -0.22354358212465586,
                                   0.062832055572488721, 1.7279204829967783, 3.0493105847914692})),
                        0.062832055572488721, MbVector(-0.48437328349344494, 0.87486143030641073)});
+    mirrors.push_back({"F8",
+                       Make(2, false,
+                            Pts({{-0.054213851389455558, -0.38267492762739619},
+                                 {-0.12498294594381865, 0.027336732593539859},
+                                 {0.45382543076705972, 0.46501892676607026}}),
+                            Vals({2.5541018268708835, 1.6602669990736112, 0.48730350912273945}),
+                            Vals({-0.81925809436426489, -0.81925809436426489, -0.57253182631222499,
+                                  0.55997116132846725, 0.55997116132846725})),
+                       -0.57253182631222499, MbVector(-0.36740485842971177, -0.9300611108966137)});
     for (Mirror& m : mirrors) {
         const MbCartPoint at = PointAt(m.curve, m.t);
         cases.push_back({m.name, std::make_unique<MbNurbs>(m.curve),
                          std::make_unique<MbNurbs>(Mirrored(m.curve, at, m.tangent)), at, -1});
     }
+    // The seam corner of an order 2 rational closed curve touched by a
+    // corner of another.
+    const MbNurbs seam130806 =
+        Make(2, true,
+             Pts({{0.13922724657107977, 0.94232544601512847},
+                  {0.69056415451041153, -0.2081842583781317},
+                  {0.50363079040767489, -0.67229296463529531},
+                  {1.2424528810572546, 1.7466021620436638},
+                  {0.1665721356892671, 0.082663327303368783}}),
+             Vals({0.25687281613077401, 0.23160137937553113, 0.21273538722032004, 0.20075291517762578,
+                   1.1861272628381039}),
+             Vals({1.1658003042922624, 2.0247825995543236, 3.0941353065441799, 4.5747054358675801,
+                   6.5714770365191564, 7.0034072358915136, 7.8623895311535748, 8.9317422381434319}));
+    cases.push_back(
+        {"F9", std::make_unique<MbNurbs>(seam130806),
+         std::make_unique<MbNurbs>(Make(2, true,
+                                        Pts({{-16.705852269693057, 30.430527003556179},
+                                             {0.13922724657114152, 0.94232544601504276},
+                                             {1.5316994237732151, 35.447662865511205}}),
+                                        Vals({4.2780806782091769, 0.207615713501444, 2.9679103864267131}),
+                                        Vals({-3.1268922622579072, -2.4127984553885038, -0.80527778884016699,
+                                              -0.33338386421986188, 0.3807099426495415, 1.9882306091978783}))),
+         PointAt(seam130806, 2.0247825995543236), -1});
     const MbNurbs seam90005 =
         Make(5, true,
              Pts({{-13.236836277010468, 13.937169957595167},
@@ -1750,12 +1783,17 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
     ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3"}));
 }
 
-// Still wrong: the corner of an order 2 rational closed curve touching its
-// mirror image missed (F4 one order, F5 both), the touch beside the seam
-// given twice (F6), the segment at a seam of multiplicity 3 missed (F7).
-TEST(TangentTouch, DISABLED_FreshSeedsAtCornersAndSeams) {
-    ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F6", "F7"}));
-}
+// Corners of order 2 rational curves touching their mirror images (closed
+// F4, F5, open F8), whose legs run along those of the image beyond the
+// corner: a search that met the curves there once missed the touch or took
+// its state from one leg of each; the seam corner of a closed one touched
+// by a corner of another (F9), whose legs beside the seam lie on both sides
+// of either leg's line.
+TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
+
+// Still wrong: the touch beside the seam given twice (F6), the segment at a
+// seam of multiplicity 3 missed (F7).
+TEST(TangentTouch, DISABLED_FreshSeedsAtSeams) { ExpectOneTouchEach(FreshSeedTouches({"F6", "F7"})); }
 
 } // namespace
 
