@@ -1068,8 +1068,8 @@ int CornerSide(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int
 int CornerSectors(const MbCurve2D& c1, double t, const MbCurve2D& c2, double u) {
     if (!c2.IsClosed() && (u <= c2.GetTMin() || u >= c2.GetTMax())) return -1;
     const double h1 = 1e-9 * (c1.GetTMax() - c1.GetTMin()), h2 = 1e-9 * (c2.GetTMax() - c2.GetTMin());
-    const MbVector legs[4] = {FirstDerAt(c1, t - h1) * -1.0, FirstDerAt(c1, t + h1), FirstDerAt(c2, u - h2) * -1.0,
-                              FirstDerAt(c2, u + h2)};
+    const MbVector legs[4] = {FirstDerAt(c1, t - h1) * -1.0, FirstDerAt(c1, t + h1),
+                              FirstDerAt(c2, u - h2) * -1.0, FirstDerAt(c2, u + h2)};
     MbVector unit[4];
     for (int i = 0; i < 4; ++i) {
         const double l = legs[i].Length();
@@ -1142,8 +1142,9 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
             const double prev = i > 0 ? nodes[i - 1] : nodes.back() - range,
                          next = i + 1 < nodes.size() ? nodes[i + 1] : nodes.front() + range;
             const double reach = 0.5 * std::min(t - prev, next - t);
-            const int sideBefore = sectors < 0 && reach > 0.0 ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
-                      sideAfter = sectors < 0 && reach > 0.0 ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
+            const bool bySides = sectors < 0 && reach > 0.0;
+            const int sideBefore = bySides ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
+                      sideAfter = bySides ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
             if (sectors >= 0) {
                 state = static_cast<unsigned char>(sectors);
             } else if (sideBefore != 0 && sideAfter != 0) {
@@ -1801,7 +1802,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     std::vector<std::pair<double, double>> nodes;
     auto add = [&](const MbCrossPoint& cp) {
         for (const auto& [n1, n2] : nodes)
-            if (std::fabs(cp.t1 - n1) < Math::paramRegion && std::fabs(cp.t2 - n2) < Math::paramRegion) return;
+            if (std::fabs(cp.t1 - n1) < Math::paramRegion && std::fabs(cp.t2 - n2) < Math::paramRegion)
+                return;
         const uint32_t count = result.Count();
         AddOrMergeCrossPoint(result, cp, Math::paramRegion);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
