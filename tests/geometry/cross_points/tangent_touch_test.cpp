@@ -1709,16 +1709,16 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                    1.1861272628381039}),
              Vals({1.1658003042922624, 2.0247825995543236, 3.0941353065441799, 4.5747054358675801,
                    6.5714770365191564, 7.0034072358915136, 7.8623895311535748, 8.9317422381434319}));
-    cases.push_back(
-        {"F9", std::make_unique<MbNurbs>(seam130806),
-         std::make_unique<MbNurbs>(Make(2, true,
-                                        Pts({{-16.705852269693057, 30.430527003556179},
-                                             {0.13922724657114152, 0.94232544601504276},
-                                             {1.5316994237732151, 35.447662865511205}}),
-                                        Vals({4.2780806782091769, 0.207615713501444, 2.9679103864267131}),
-                                        Vals({-3.1268922622579072, -2.4127984553885038, -0.80527778884016699,
-                                              -0.33338386421986188, 0.3807099426495415, 1.9882306091978783}))),
-         PointAt(seam130806, 2.0247825995543236), -1});
+    cases.push_back({"F9", std::make_unique<MbNurbs>(seam130806),
+                     std::make_unique<MbNurbs>(
+                         Make(2, true,
+                              Pts({{-16.705852269693057, 30.430527003556179},
+                                   {0.13922724657114152, 0.94232544601504276},
+                                   {1.5316994237732151, 35.447662865511205}}),
+                              Vals({4.2780806782091769, 0.207615713501444, 2.9679103864267131}),
+                              Vals({-3.1268922622579072, -2.4127984553885038, -0.80527778884016699,
+                                    -0.33338386421986188, 0.3807099426495415, 1.9882306091978783}))),
+                     PointAt(seam130806, 2.0247825995543236), -1});
     const MbNurbs seam90005 =
         Make(5, true,
              Pts({{-13.236836277010468, 13.937169957595167},
@@ -1767,15 +1767,65 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                      std::make_unique<MbLineSeg>(from90403, to90403), at90403, -1});
     cases.push_back({"F7 end points", std::make_unique<MbNurbs>(seam90403),
                      std::make_unique<MbLineSegment>(from90403, to90403), at90403, -1});
+    // A circle at the seam of an order 5 rational closed NURBS whose last
+    // two knots differ in the last digits (a piece of four units in the
+    // last place before the seam).
+    const MbNurbs seam111931 =
+        Make(5, true,
+             Pts({{90.502967651770589, 67.432521441638826},
+                  {-71.574116480913929, 53.38965250659372},
+                  {3.6911712440228683, -6.7323337811445469},
+                  {83.340515747202446, -86.790953968694197},
+                  {17.542077481684657, -84.789355254433914},
+                  {3.3376950759001289, 27.759249537039565},
+                  {-40.293654126850193, 18.432955907694719},
+                  {25.683228042760746, -15.555443908719184},
+                  {36.022739129145904, -54.542089475840179}}),
+             Vals({1.7024927527605804, 2.177181562521751, 3.7715179143775619, 2.2207129933319392,
+                   4.2097100941712835, 1.2766546017076446, 3.5013912913228853, 2.266358124336489,
+                   3.7781471788285899}),
+             Vals({-6.2140020098361219, -5.9265114426953769, -5.0037089594012425, -4.0742746814460116,
+                   -2.8997759005907739, -2.8997759005907739, -2.1596340908521112, -0.9471509199323227,
+                   -0.9471509199323227, 0.10745452911888131, 0.39494509625962582, 1.3177475795537599,
+                   2.2471818575089917, 3.4216806383642293, 3.4216806383642289, 4.1618224481028916,
+                   5.3743056190226799, 5.3743056190226799}));
+    cases.push_back(
+        {"F10", std::make_unique<MbNurbs>(seam111931),
+         std::make_unique<MbCircle>(MbCartPoint(67.005663670363205, 44.983163237879545), 82.163721537146827),
+         PointAt(seam111931, -2.8997759005907739), -1});
+    // A line along the tangent at the end of an order 6 rational NURBS,
+    // whose end the evaluation rounds 1e-13 of its size off its last
+    // control point.
+    const MbNurbs end130123 =
+        Make(6, false,
+             Pts({{-23.822335819818292, -11.284350058413807},
+                  {64.306830183326582, 58.483619942100432},
+                  {-21.490488482325347, -53.570531306125801},
+                  {81.353312734091048, -68.176265003211469},
+                  {-77.220932914817553, 72.376207010414305},
+                  {-81.333802471550626, -31.124725838201627}}),
+             Vals({0.26139778017881909, 0.35449322196430993, 3.6045976094916963, 0.46033684972486033,
+                   1.0859928190544295, 0.22525557422516682}),
+             Vals({0.57005394532554909, 0.57005394532554909, 0.57005394532554909, 0.57005394532554909,
+                   0.57005394532554909, 0.57005394532554909, 2.0452740008758536, 2.0452740008758536,
+                   2.0452740008758536, 2.0452740008758536, 2.0452740008758536, 2.0452740008758536}));
+    const MbCartPoint at130123 = PointAt(end130123, 2.0452740008758536);
+    cases.push_back({"F11", std::make_unique<MbNurbs>(end130123),
+                     std::make_unique<MbLine>(
+                         at130123, MbDirection(MbVector(-0.039706177594808698, -0.99921139878446619))),
+                     at130123, -1});
     return cases;
 }
 
-// The pairs named (by the first letters of their names) of FreshSeedTouches.
+// The pairs named of FreshSeedTouches (a name with its variants: "F7" and
+// "F7 end points").
 std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names) {
     std::vector<EdgeTouch> all = FreshSeedTouches(), picked;
-    for (EdgeTouch& c : all)
+    for (EdgeTouch& c : all) {
+        const std::string name = c.name;
         for (const std::string& n : names)
-            if (std::string(c.name).rfind(n, 0) == 0) picked.push_back(std::move(c));
+            if (name == n || name.rfind(n + " ", 0) == 0) picked.push_back(std::move(c));
+    }
     return picked;
 }
 
@@ -1791,9 +1841,17 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
 // of either leg's line.
 TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
 
-// Still wrong: the touch beside the seam given twice (F6), the segment at a
-// seam of multiplicity 3 missed (F7).
-TEST(TangentTouch, DISABLED_FreshSeedsAtSeams) { ExpectOneTouchEach(FreshSeedTouches({"F6", "F7"})); }
+// Touches at and beside seams and ends: a line 3e-10 of a span before a
+// seam, with the curve within the rounding of the line across the seam (F6,
+// once given twice, a change of side on either side of the seam); a
+// segment at a seam of knot multiplicity 3 (F7) and a circle at a seam
+// (F10), each beside a piece a few units in the last place long that the
+// knots' rounding leaves before the seam (once missed); a line at the end
+// of a rational NURBS whose evaluated end lies off its last control point
+// (F11, once given twice).
+TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11"}));
+}
 
 } // namespace
 
