@@ -1088,6 +1088,41 @@ int CornerSide(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int
     return 0;
 }
 
+// How two curves meet at a point that is a corner of each (c1's at t,
+// c2's at u): 1 a touch, where both legs of c1 leave into the same one of
+// the two sectors c2's legs part the plane into, 0 a crossing, where they
+// leave into different ones; -1 where that is not told by the directions
+// the legs leave in (u no corner of c2, a leg that does not move, or one
+// leaving along a leg of the other: the curves' bends decide). The sides
+// of c2 beside its own corner are not those of either leg's line.
+int CornerSectors(const MbCurve2D& c1, double t, const MbCurve2D& c2, double u) {
+    if (!c2.IsClosed() && (u <= c2.GetTMin() || u >= c2.GetTMax())) return -1;
+    const double h1 = 1e-9 * (c1.GetTMax() - c1.GetTMin()), h2 = 1e-9 * (c2.GetTMax() - c2.GetTMin());
+    const MbVector legs[4] = {FirstDerAt(c1, t - h1) * -1.0, FirstDerAt(c1, t + h1),
+                              FirstDerAt(c2, u - h2) * -1.0, FirstDerAt(c2, u + h2)};
+    MbVector unit[4];
+    for (int i = 0; i < 4; ++i) {
+        const double l = legs[i].Length();
+        if (!(l > 0.0) || !std::isfinite(l)) return -1;
+        unit[i] = legs[i] / l;
+    }
+    if (IsTangentPair(unit[2], unit[3])) return -1;
+    // The angle of a direction from c2's leg before, counterclockwise.
+    auto angle = [&](const MbVector& v) {
+        const double a = std::atan2(unit[2].Cross(v), unit[2].Dot(v));
+        return a < 0.0 ? a + Math::PI2 : a;
+    };
+    constexpr double kApart = 1e-6;
+    const double other = angle(unit[3]);
+    bool inside[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const double a = angle(unit[i]);
+        if (a < kApart || a > Math::PI2 - kApart || std::fabs(a - other) < kApart) return -1;
+        inside[i] = a < other;
+    }
+    return inside[0] == inside[1] ? 1 : 0;
+}
+
 // The nodes of c1 (ContactNodes) that lie on c2 within tol: found(t1, t2,
 // state) for each, with t2 the nearest point of c2 looked for in the pieces
 // of c2 whose chord passes near the node. At an end and at a smooth knot
@@ -1131,13 +1166,18 @@ void NodeContacts(const MbCurve2D& c1, const MbCurve2D& c2, const Chords& b, dou
         const double h = 1e-9 * (c1.GetTMax() - c1.GetTMin());
         if ((c1.IsClosed() || (t > c1.GetTMin() && t < c1.GetTMax())) &&
             !IsTangentPair(FirstDerAt(c1, t - h), FirstDerAt(c1, t + h))) {
-            // A corner: the sides of the pieces before and after it.
+            // A corner: on a corner of c2 the sectors its legs part the
+            // plane into, else the sides of the pieces before and after it.
+            const int sectors = CornerSectors(c1, t, c2, u);
             const double prev = i > 0 ? nodes[i - 1] : nodes.back() - range,
                          next = i + 1 < nodes.size() ? nodes[i + 1] : nodes.front() + range;
             const double reach = 0.5 * std::min(t - prev, next - t);
-            const int sideBefore = reach > 0.0 ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
-                      sideAfter = reach > 0.0 ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
-            if (sideBefore != 0 && sideAfter != 0) {
+            const bool bySides = sectors < 0 && reach > 0.0;
+            const int sideBefore = bySides ? CornerSide(c1, c2, t, u, -1, h, reach, tol) : 0,
+                      sideAfter = bySides ? CornerSide(c1, c2, t, u, 1, h, reach, tol) : 0;
+            if (sectors >= 0) {
+                state = static_cast<unsigned char>(sectors);
+            } else if (sideBefore != 0 && sideAfter != 0) {
                 state = sideBefore == sideAfter ? 1 : 0;
             } else {
                 const MbVector d2 = FirstDerAt(c2, u), n(-d2.y, d2.x);
@@ -1808,7 +1848,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // A touch inside a stretch the curves share adds nothing: where it
     // lies, the stretch is walked for a crossing through it.
     std::vector<std::pair<double, double>> along;
+    // The ends, corners and knots found on the other curve (NodeContacts):
+    // exact places, that a search meeting one of them later neither adds to
+    // nor moves. Its meeting may lie within paramRegion of the node only
+    // once it is polished or closed along a stretch (the curves run along
+    // each other at a touch), and merged it would take the node's point
+    // halfway to its own, off both curves, and the state from the tangents
+    // there: at a corner, the tangents of one leg of each.
+    std::vector<std::pair<double, double>> nodes;
     auto add = [&](const MbCrossPoint& cp) {
+        for (const auto& [n1, n2] : nodes)
+            if (std::fabs(cp.t1 - n1) < Math::paramRegion && std::fabs(cp.t2 - n2) < Math::paramRegion)
+                return;
         const uint32_t count = result.Count();
         AddOrMergeCrossPoint(result, cp, Math::paramRegion);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
@@ -1901,10 +1952,17 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // that meets one of them afterwards adds nothing, so that a touch at
         // a corner keeps its state.
         const Chords chords1(*c1), chords2(*c2);
+        // A closed curve's seam has one parameter, its start: the contacts
+        // of one place found from either curve are one.
+        auto seamAtStart = [](const MbCurve2D& c, double& t) {
+            if (c.IsClosed() && t == c.GetTMax()) t = c.GetTMin();
+        };
         auto contact = [&](double u1, double u2, unsigned char state) {
             double k1 = u1, k2 = u2;
             CorrectInPlace(*c1, k1);
             CorrectInPlace(*c2, k2);
+            seamAtStart(*c1, k1);
+            seamAtStart(*c2, k2);
             if (memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
             // A node within the tolerance of a touch just beside it (inside
@@ -1924,6 +1982,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
             add(cp);
+            nodes.emplace_back(cp.t1, cp.t2);
         };
         NodeContacts(*c1, *c2, chords2, contactTol(), contact);
         NodeContacts(*c2, *c1, chords1, contactTol(),

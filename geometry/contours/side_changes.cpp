@@ -609,13 +609,25 @@ private:
         // The point carries the rounding of the poles it is evaluated from:
         // those of a span whose poles lie far out about it (a point near the
         // origin of a span of poles a hundred units out) round its distance
-        // by as much as theirs.
-        double poles = 0.0;
+        // by as much as theirs. The distance the audit sees there, of the
+        // point of the poles, counts as much as the curve's own: the two
+        // evaluations round apart (the end of a rational span evaluated
+        // 1e-13 of its size from its end pole), and a record whose point is
+        // on the line by the one lies beside it by the other.
+        double poles = 0.0, fromPoles = 0.0;
         auto span = std::upper_bound(spans_->begin(), spans_->end(), at,
                                      [](double x, const SideSpan& s) { return x < s.e; });
         if (span == spans_->end() && !spans_->empty()) --span; // the end of the last span
-        if (span != spans_->end()) poles = RangeOf(span->poles, *line_).band;
-        const double level = 2.0 * std::max({std::fabs(f), kSideRounding * size, poles});
+        if (span != spans_->end()) {
+            poles = RangeOf(span->poles, *line_).band;
+            const double share = std::clamp((at - span->s) / (span->e - span->s), 0.0, 1.0);
+            SidePoles before;
+            SplitPoles(span->poles, share, &before, nullptr);
+            fromPoles = (CartOf(before.p[before.n - 1]) - line_->a).Cross(line_->u);
+            if (!std::isfinite(fromPoles)) fromPoles = 0.0;
+        }
+        const double level =
+            2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles});
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
@@ -673,6 +685,23 @@ private:
             if (Holds(CurveT(result_[k]), a, b, sign)) {
                 Hold(k, end);
                 return;
+            }
+        }
+        // A closed curve's records beyond its seam, where the records may
+        // reach through it: a touch beside the seam, with the curve within
+        // the rounding of the line on both sides of the seam, lies at
+        // either end of the range and holds the change of side on each.
+        if (curve_.IsClosed()) {
+            const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
+            for (const double shift : {period, -period}) {
+                if (shift > 0.0 ? lo > tmin : hi < tmax) continue;
+                const double slack = Math::paramEpsilon; // the period's rounding
+                for (const uint32_t k : Candidates(lo + shift - slack, hi + shift + slack)) {
+                    if (Holds(CurveT(result_[k]) - shift, a, b, sign)) {
+                        Hold(k, end);
+                        return;
+                    }
+                }
             }
         }
         if (budget_ <= 0) return;

@@ -401,6 +401,21 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
         }
     }
+    // A piece no longer than the rounding of its parameters (a knot a few
+    // units in the last place from an end, the copies of a multiple knot
+    // that differ in their last digits) is none: the slopes just inside its
+    // ends are noise, and the node beside it, judged by them, turned or not
+    // at random (a touch at the seam of a closed curve missed).
+    {
+        const double sliver =
+            64.0 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(tmin), std::fabs(tmax));
+        size_t kept = 1;
+        for (size_t i = 1; i + 1 < nodes.size(); ++i)
+            if (nodes[i] - nodes[kept - 1] > sliver && nodes.back() - nodes[i] > sliver)
+                nodes[kept++] = nodes[i];
+        nodes[kept++] = nodes.back();
+        nodes.resize(kept);
+    }
     RootRuns<Value, Found> runs(value, tol, foundRoot);
     // A crossing through a stretch along the zero level is a root where the
     // stretch begins (StretchCrossings).

@@ -1733,7 +1733,8 @@ TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
 // crossing at a small angle a tenth of the size away (the touch lies
 // between the crossing and the end); the mirror image of an order 6
 // rational NURBS touching it between two crossings; mirror images of
-// order 2 rational closed curves at a corner; a line touching an order 5
+// order 2 rational curves at a corner, and the seam corner of one touched
+// by a corner of another; a line touching an order 5
 // rational closed NURBS 3e-10 of a span before its seam; a segment at the
 // seam of an order 5 closed NURBS whose seam knot has multiplicity 3. Each
 // one touch at the place, both argument orders (the first two checked in
@@ -1833,11 +1834,43 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                             Vals({-3.2100221113436365, -1.5449336839193466, -0.22354358212465586,
                                   0.062832055572488721, 1.7279204829967783, 3.0493105847914692})),
                        0.062832055572488721, MbVector(-0.48437328349344494, 0.87486143030641073)});
+    mirrors.push_back({"F8",
+                       Make(2, false,
+                            Pts({{-0.054213851389455558, -0.38267492762739619},
+                                 {-0.12498294594381865, 0.027336732593539859},
+                                 {0.45382543076705972, 0.46501892676607026}}),
+                            Vals({2.5541018268708835, 1.6602669990736112, 0.48730350912273945}),
+                            Vals({-0.81925809436426489, -0.81925809436426489, -0.57253182631222499,
+                                  0.55997116132846725, 0.55997116132846725})),
+                       -0.57253182631222499, MbVector(-0.36740485842971177, -0.9300611108966137)});
     for (Mirror& m : mirrors) {
         const MbCartPoint at = PointAt(m.curve, m.t);
         cases.push_back({m.name, std::make_unique<MbNurbs>(m.curve),
                          std::make_unique<MbNurbs>(Mirrored(m.curve, at, m.tangent)), at, -1});
     }
+    // The seam corner of an order 2 rational closed curve touched by a
+    // corner of another.
+    const MbNurbs seam130806 =
+        Make(2, true,
+             Pts({{0.13922724657107977, 0.94232544601512847},
+                  {0.69056415451041153, -0.2081842583781317},
+                  {0.50363079040767489, -0.67229296463529531},
+                  {1.2424528810572546, 1.7466021620436638},
+                  {0.1665721356892671, 0.082663327303368783}}),
+             Vals({0.25687281613077401, 0.23160137937553113, 0.21273538722032004, 0.20075291517762578,
+                   1.1861272628381039}),
+             Vals({1.1658003042922624, 2.0247825995543236, 3.0941353065441799, 4.5747054358675801,
+                   6.5714770365191564, 7.0034072358915136, 7.8623895311535748, 8.9317422381434319}));
+    cases.push_back({"F9", std::make_unique<MbNurbs>(seam130806),
+                     std::make_unique<MbNurbs>(
+                         Make(2, true,
+                              Pts({{-16.705852269693057, 30.430527003556179},
+                                   {0.13922724657114152, 0.94232544601504276},
+                                   {1.5316994237732151, 35.447662865511205}}),
+                              Vals({4.2780806782091769, 0.207615713501444, 2.9679103864267131}),
+                              Vals({-3.1268922622579072, -2.4127984553885038, -0.80527778884016699,
+                                    -0.33338386421986188, 0.3807099426495415, 1.9882306091978783}))),
+                     PointAt(seam130806, 2.0247825995543236), -1});
     const MbNurbs seam90005 =
         Make(5, true,
              Pts({{-13.236836277010468, 13.937169957595167},
@@ -1886,15 +1919,65 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                      std::make_unique<MbLineSeg>(from90403, to90403), at90403, -1});
     cases.push_back({"F7 end points", std::make_unique<MbNurbs>(seam90403),
                      std::make_unique<MbLineSegment>(from90403, to90403), at90403, -1});
+    // A circle at the seam of an order 5 rational closed NURBS whose last
+    // two knots differ in the last digits (a piece of four units in the
+    // last place before the seam).
+    const MbNurbs seam111931 =
+        Make(5, true,
+             Pts({{90.502967651770589, 67.432521441638826},
+                  {-71.574116480913929, 53.38965250659372},
+                  {3.6911712440228683, -6.7323337811445469},
+                  {83.340515747202446, -86.790953968694197},
+                  {17.542077481684657, -84.789355254433914},
+                  {3.3376950759001289, 27.759249537039565},
+                  {-40.293654126850193, 18.432955907694719},
+                  {25.683228042760746, -15.555443908719184},
+                  {36.022739129145904, -54.542089475840179}}),
+             Vals({1.7024927527605804, 2.177181562521751, 3.7715179143775619, 2.2207129933319392,
+                   4.2097100941712835, 1.2766546017076446, 3.5013912913228853, 2.266358124336489,
+                   3.7781471788285899}),
+             Vals({-6.2140020098361219, -5.9265114426953769, -5.0037089594012425, -4.0742746814460116,
+                   -2.8997759005907739, -2.8997759005907739, -2.1596340908521112, -0.9471509199323227,
+                   -0.9471509199323227, 0.10745452911888131, 0.39494509625962582, 1.3177475795537599,
+                   2.2471818575089917, 3.4216806383642293, 3.4216806383642289, 4.1618224481028916,
+                   5.3743056190226799, 5.3743056190226799}));
+    cases.push_back(
+        {"F10", std::make_unique<MbNurbs>(seam111931),
+         std::make_unique<MbCircle>(MbCartPoint(67.005663670363205, 44.983163237879545), 82.163721537146827),
+         PointAt(seam111931, -2.8997759005907739), -1});
+    // A line along the tangent at the end of an order 6 rational NURBS,
+    // whose end the evaluation rounds 1e-13 of its size off its last
+    // control point.
+    const MbNurbs end130123 =
+        Make(6, false,
+             Pts({{-23.822335819818292, -11.284350058413807},
+                  {64.306830183326582, 58.483619942100432},
+                  {-21.490488482325347, -53.570531306125801},
+                  {81.353312734091048, -68.176265003211469},
+                  {-77.220932914817553, 72.376207010414305},
+                  {-81.333802471550626, -31.124725838201627}}),
+             Vals({0.26139778017881909, 0.35449322196430993, 3.6045976094916963, 0.46033684972486033,
+                   1.0859928190544295, 0.22525557422516682}),
+             Vals({0.57005394532554909, 0.57005394532554909, 0.57005394532554909, 0.57005394532554909,
+                   0.57005394532554909, 0.57005394532554909, 2.0452740008758536, 2.0452740008758536,
+                   2.0452740008758536, 2.0452740008758536, 2.0452740008758536, 2.0452740008758536}));
+    const MbCartPoint at130123 = PointAt(end130123, 2.0452740008758536);
+    cases.push_back({"F11", std::make_unique<MbNurbs>(end130123),
+                     std::make_unique<MbLine>(
+                         at130123, MbDirection(MbVector(-0.039706177594808698, -0.99921139878446619))),
+                     at130123, -1});
     return cases;
 }
 
-// The pairs named (by the first letters of their names) of FreshSeedTouches.
+// The pairs named of FreshSeedTouches (a name with its variants: "F7" and
+// "F7 end points").
 std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names) {
     std::vector<EdgeTouch> all = FreshSeedTouches(), picked;
-    for (EdgeTouch& c : all)
+    for (EdgeTouch& c : all) {
+        const std::string name = c.name;
         for (const std::string& n : names)
-            if (std::string(c.name).rfind(n, 0) == 0) picked.push_back(std::move(c));
+            if (name == n || name.rfind(n + " ", 0) == 0) picked.push_back(std::move(c));
+    }
     return picked;
 }
 
@@ -1902,11 +1985,24 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
     ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3"}));
 }
 
-// Still wrong: the corner of an order 2 rational closed curve touching its
-// mirror image missed (F4 one order, F5 both), the touch beside the seam
-// given twice (F6), the segment at a seam of multiplicity 3 missed (F7).
-TEST(TangentTouch, DISABLED_FreshSeedsAtCornersAndSeams) {
-    ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F6", "F7"}));
+// Corners of order 2 rational curves touching their mirror images (closed
+// F4, F5, open F8), whose legs run along those of the image beyond the
+// corner: a search that met the curves there once missed the touch or took
+// its state from one leg of each; the seam corner of a closed one touched
+// by a corner of another (F9), whose legs beside the seam lie on both sides
+// of either leg's line.
+TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
+
+// Touches at and beside seams and ends: a line 3e-10 of a span before a
+// seam, with the curve within the rounding of the line across the seam (F6,
+// once given twice, a change of side on either side of the seam); a
+// segment at a seam of knot multiplicity 3 (F7) and a circle at a seam
+// (F10), each beside a piece a few units in the last place long that the
+// knots' rounding leaves before the seam (once missed); a line at the end
+// of a rational NURBS whose evaluated end lies off its last control point
+// (F11, once given twice).
+TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11"}));
 }
 
 } // namespace
