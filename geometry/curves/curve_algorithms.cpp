@@ -324,6 +324,12 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
     // pieces are cut depth first, left to right).
     MbCartPoint last;
     c._PointOn(t1, last);
+    // Measured at the first piece with a point at one end only.
+    int levels = 0;
+    auto evaluatedInOneLevel = [&] {
+        if (levels == 0) levels = EvaluationLevels(c);
+        return levels == 1;
+    };
     int budget = kMaxScanSteps, stretchBudget = 0;
     // Appends the nodes after s up to e; ds, dm, de are the derivatives just
     // inside the piece's ends and at its middle. A piece is fine when the
@@ -378,11 +384,16 @@ std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, d
                 halvings = chord > 0.4 * jumpChord && chord < 0.6 * jumpChord ? halvings + 1 : 0;
                 jump = halvings < kSteadyHalvings;
             }
-            // A piece at one end of which the curve has a point and at the
-            // other none (a span beside a pole that overflows, whose knot
-            // need be no break) is cut down to where the points begin: the
-            // finite part is a piece of its own, with points at both ends.
-            fine = !ChordFallsShort(last, pe, arc) && !jump && IsFinitePoint(last) == IsFinitePoint(pe);
+            // A piece of a curve evaluated in one level at one end of which
+            // the curve has a point and at the other none (a span beside a
+            // pole that overflows, whose knot need be no break) is cut down
+            // to where the points begin: the finite part is a piece of its
+            // own, with points at both ends. Curves built on others (offsets
+            // running out to where their points overflow) keep their pieces:
+            // cutting them down costs their walks and self-crossings twice
+            // the time and more.
+            fine = !ChordFallsShort(last, pe, arc) && !jump &&
+                   !(IsFinitePoint(last) != IsFinitePoint(pe) && evaluatedInOneLevel());
         }
         if (fine || blind || depth <= 0 || --budget <= 0 || --stretchBudget <= 0 || e - s <= shortest) {
             if (!havePe) c._PointOn(e, pe);
