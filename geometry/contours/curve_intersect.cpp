@@ -316,11 +316,6 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
              Slope& slope, double tol, SArray<MbCrossPoint>& result) {
     CorrectInPlace(curve, root);
     MbCrossPoint cp;
-    // The record names its curves, so that a root within the same-point
-    // distance of one already found (a line or circle passing a sharp tip
-    // crosses both legs there) merges with it as everywhere else.
-    cp.curve1 = &other;
-    cp.curve2 = &curve;
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);
     cp.t2 = root;

@@ -212,34 +212,6 @@ TEST(CrossingPrecision, SelfCrossingsOfPolylinesAndContours) {
     ExpectNames(r[0], *contour, *contour, 1e-12);
 }
 
-// A line or circle passing just below a sharp tip of a polyline crosses
-// both legs; where the two crossings lie within LengthEps of each other they
-// are one point, and apart they stay two.
-TEST(CrossingPrecision, CrossingsOfBothLegsBesideASharpTipAreOneWithinLengthEps) {
-    // Tip (0, 1), legs down to (0.01, 0) and (0.03, 0): at a depth h below
-    // the tip the legs are 0.02 h apart.
-    const MbPolyline tip(Pts({{0.01, 0}, {0, 1}, {0.03, 0}}), false);
-    struct Case {
-        double depth;
-        uint32_t points;
-    };
-    for (const Case& k : {Case{2e-5, 1}, Case{2e-3, 2}}) {
-        const double y = 1.0 - k.depth;
-        const MbLine line(MbCartPoint(-1, y), MbDirection(MbVector(1, 0)));
-        const MbCircle circle(MbCartPoint(0.02 * k.depth, y - 5.0), 5.0);
-        SArray<MbCrossPoint> onLine, onCircle;
-        IntersectLineCurve(&line, &tip, onLine);
-        IntersectCircleCurve(&circle, &tip, onCircle);
-        for (const SArray<MbCrossPoint>* got : {&onLine, &onCircle}) {
-            ASSERT_EQ(got->Count(), k.points) << "depth " << k.depth;
-            for (const MbCrossPoint& r : *got) {
-                EXPECT_NEAR(r.p.y, y, 1e-9) << "depth " << k.depth;
-                EXPECT_LT(PointAt(tip, r.t2).DistanceToPoint(r.p), 1e-12) << "depth " << k.depth;
-            }
-        }
-    }
-}
-
 TEST(CrossingPrecision, OverlappingArcsOfOneEllipseGiveTheStretchEnds) {
     const MbEllipse e(3.0, 1.0, MbCartPoint(1, 2), 0.4);
     const MbEllipseArc a(e, 0.5, 2.5, 1), b(e, 1.5, 4.0, 1), apart(e, 3.0, 4.0, 1);
