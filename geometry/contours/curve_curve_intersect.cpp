@@ -245,6 +245,16 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result);
 void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
 
+// Keeps the records from `from` on that keep(record, index) takes, in
+// their order, and removes the others.
+template <class Keep>
+void KeepFrom(SArray<MbCrossPoint>& result, uint32_t from, Keep keep) {
+    uint32_t kept = from;
+    for (uint32_t k = from; k < result.Count(); ++k)
+        if (keep(result[k], k)) result[kept++] = result[k];
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+}
+
 // Removes the records from `from` on whose point or parameters are not
 // finite (a curve with data that is not a number meets nothing), and those
 // whose curves' points at their parameters lie farther apart than within
@@ -253,21 +263,18 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
 // curve passes through infinity (a weight of zero or below) from one side
 // of the other curve to the other.
 void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
-    uint32_t kept = from;
-    for (uint32_t k = from; k < result.Count(); ++k) {
-        const MbCrossPoint& r = result[k];
+    KeepFrom(result, from, [within](const MbCrossPoint& r, uint32_t) {
         if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
-            continue;
+            return false;
         if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
             const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
             const double size =
                 std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
             const double rounding = 1e3 * std::numeric_limits<double>::epsilon() * size;
-            if (!(p1.DistanceToPoint(p2) <= std::max(within, rounding))) continue;
+            if (!(p1.DistanceToPoint(p2) <= std::max(within, rounding))) return false;
         }
-        result[kept++] = r;
-    }
-    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+        return true;
+    });
 }
 
 // Removes the records from `from` with an angle beyond the end of an arc (of
@@ -283,13 +290,9 @@ void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
         if (t >= tmin && t <= tmax) return false;
         return !(PointAt(*c, t < tmin ? tmin : tmax).DistanceToPoint(p) <= Math::LengthEps);
     };
-    uint32_t kept = from;
-    for (uint32_t k = from; k < result.Count(); ++k) {
-        const MbCrossPoint& r = result[k];
-        if (beyond(r.curve1, r.t1, r.p) || beyond(r.curve2, r.t2, r.p)) continue;
-        result[kept++] = r;
-    }
-    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+    KeepFrom(result, from, [&](const MbCrossPoint& r, uint32_t) {
+        return !beyond(r.curve1, r.t1, r.p) && !beyond(r.curve2, r.t2, r.p);
+    });
 }
 
 // --- one point a touch ----------------------------------------------------------
@@ -572,10 +575,7 @@ bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) 
 
 // Removes the records from on that drop marks (drop[k - from]).
 void RemoveMarked(SArray<MbCrossPoint>& result, uint32_t from, const std::vector<char>& drop) {
-    uint32_t kept = from;
-    for (uint32_t k = from; k < result.Count(); ++k)
-        if (!drop[k - from]) result[kept++] = result[k];
-    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+    KeepFrom(result, from, [&](const MbCrossPoint&, uint32_t k) { return !drop[k - from]; });
 }
 
 // Whether the curves of a record at a corner of either run along each
