@@ -659,15 +659,24 @@ bool RunsUnevenly(const MbCurve2D& c, double a, double b) {
     return std::max(sa, sb) > kUnevenSpeed * std::min(sa, sb);
 }
 
-// The smooth nodes given after the first, each piece that runs unevenly
-// cut again into the smooth nodes of its halves (depth times at most): the
-// tangents at a piece's probes say nothing of a short span beside a knot
-// the piece holds, where the curve runs hundreds of times faster and may
-// turn round a loop between two probes.
+// Whether the chord of [a, b] runs against the curve's tangent at its
+// middle: the curve turns back between the probes of a piece (a loop in a
+// short span at its end, where the curve runs fast up to a corner of its
+// knots, each probe beside the loop on a stretch of its own that goes the
+// other way), though their tangents turned little.
+bool RunsAgainstChord(const MbCurve2D& c, double a, double b) {
+    return (PointAt(c, b) - PointAt(c, a)).Dot(FirstDerAt(c, (a + b) / 2.0)) < 0.0;
+}
+
+// The smooth nodes given after the first, each piece that runs unevenly,
+// or against its chord, cut again into the smooth nodes of its halves
+// (depth times at most): the tangents at a piece's probes say nothing of a
+// short span beside a knot the piece holds, where the curve runs hundreds
+// of times faster and may turn round a loop between two probes.
 void UnevenNodes(const MbCurve2D& c, const std::vector<double>& nodes, int depth, std::vector<double>& out) {
     for (size_t i = 1; i < nodes.size(); ++i) {
         const double s = nodes[i - 1], e = nodes[i];
-        if (depth > 0 && RunsUnevenly(c, s, e)) {
+        if (depth > 0 && (RunsUnevenly(c, s, e) || RunsAgainstChord(c, s, e))) {
             const double m = (s + e) / 2.0;
             UnevenNodes(c, CurveSmoothNodes(c, s, m, Math::deviateSag), depth - 1, out);
             UnevenNodes(c, CurveSmoothNodes(c, m, e, Math::deviateSag), depth - 1, out);
@@ -788,8 +797,8 @@ constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
 constexpr int kRetryDepth = 2;
 
-// What a search from a start of two pieces met: a root within the pieces (or
-// a start tried before), a root beyond them, or no root.
+// What a search from a start of two pieces met: a root within the pieces, a
+// root beyond them, or no root.
 enum class SearchMet { within, beyond, nothing };
 
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
@@ -2351,7 +2360,12 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     };
     SelfChordStarts(curve, [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
         const int met = search(u1, u2);
-        if (met < 0) return SearchMet::within; // tried before
+        // A start tried before, by a neighbouring pair of pieces (two pairs
+        // that share a node both come nearest there), searched nothing of
+        // these pieces: their halves are looked at, as where the search ran
+        // off them. A short fast span that runs across a long piece twice
+        // holds a second crossing that the search from the node never meets.
+        if (met < 0) return SearchMet::beyond;
         if (met == 0) return SearchMet::nothing;
         return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1)) ? SearchMet::within
                                                                                      : SearchMet::beyond;
