@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -2061,9 +2062,21 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             double u1, u2;
         };
         std::vector<Flight> flights;
+        // The root each chord start met. Two pairs of pieces that share a
+        // node may both start at it (their chords come nearest there); the
+        // second pair is judged by what the search met for the first, so
+        // that its own pieces are looked at: a crossing just beyond a corner
+        // of one curve, after a search that ran round the corner from the
+        // pair before it, is found from the pair that holds it.
+        std::map<std::pair<double, double>, std::pair<double, double>> chordRoots;
         ChordStarts(*c1, chords1, *c2, chords2,
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
-                        const bool searched = search(u1, u2);
+                        const auto earlier = chordRoots.find({u1, u2});
+                        const bool searched = earlier != chordRoots.end() || search(u1, u2);
+                        if (earlier != chordRoots.end())
+                            meets(earlier->second.first, earlier->second.second);
+                        else if (met)
+                            chordRoots.emplace(std::pair{u1, u2}, std::pair{met1, met2});
                         if (searched && !met) return;
                         const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
                                                 searched && roundCorner(*c2, corners2, b, met2)};
@@ -2154,6 +2167,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const MbVector d1 = FirstDerAt(*c1, r.t1), d2 = FirstDerAt(*c2, r.t2);
             return std::fabs(d1.Cross(d2)) / (d1.Length() * d2.Length());
         };
+        auto addCrossing = [&](double t1, double t2) {
+            if (given(t1, t2)) return;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
+            add(cp);
+        };
         auto addTouch = [&](double t1, double t2) {
             CorrectInPlace(*c1, t1);
             CorrectInPlace(*c2, t2);
@@ -2196,30 +2216,44 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 const bool found =
                     end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r), -1, contactTol(), s, w)
                             : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1, contactTol(), s, w);
-                if (found) first ? addTouch(s, w) : addTouch(w, s);
+                if (found) {
+                    first ? addTouch(s, w) : addTouch(w, s);
+                    continue;
+                }
+                // Or a crossing between them: the curve leaves its end on
+                // the side the crossing leaves to, and the searches from
+                // the pieces that hold both ran onto the one farther in.
+                double ts[2], us[2];
+                const double from = end < 0 ? e : param(r), to = end < 0 ? param(r) : e;
+                const int n =
+                    CrossingsBetweenRecords(c, other, from, foot(r), to, foot(r), contactTol(), ts, us);
+                for (int i = 0; i < n; ++i) first ? addCrossing(ts[i], us[i]) : addCrossing(us[i], ts[i]);
             }
         }
         // A crossing between two neighbouring records where the curves run
-        // along each other, that the searches slid past.
+        // along each other, or between two neighbouring crossings that
+        // both pass to the same side: the curve must come back between them
+        // (one wavering across a nearly straight long piece of the other,
+        // whose bow hides it from the chords), and the searches slid past.
         std::vector<MbCrossPoint> records;
         for (uint32_t k = first; k < result.Count(); ++k)
             if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
         std::sort(records.begin(), records.end(),
                   [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        auto sense = [&](const MbCrossPoint& r) {
+            const double cross = FirstDerAt(*c1, r.t1).Cross(FirstDerAt(*c2, r.t2));
+            return r.state != 0 ? 0 : cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size()) ||
-                !(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2)))
-                continue;
+            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size())) continue;
+            if (!(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2))) {
+                const int sa = sense(a);
+                if (sa == 0 || sa != sense(b)) continue;
+            }
             double t1[2], t2[2];
             const int n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
-            for (int i = 0; i < n; ++i) {
-                if (given(t1[i], t2[i])) continue;
-                memo.Found(t1[i], t2[i]);
-                MbCrossPoint cp = MakePoint(*c1, t1[i], *c2, t2[i]);
-                cp.state = 0;
-                add(cp);
-            }
+            for (int i = 0; i < n; ++i) addCrossing(t1[i], t2[i]);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
