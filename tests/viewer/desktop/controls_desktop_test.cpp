@@ -587,11 +587,16 @@ TEST_F(ControlsDesktop, OpenDialogListsTakeTheirKeysOnTheRowWithTheFocus) {
         d.Key(XK_Tab);
         d.Key(XK_Tab);
         d.Key(XK_Down, {XK_Alt_L});
+        ASSERT_NE(d.DroppedListOf(unsigned(viewer.pid())), 0u) << "Alt+Down dropped no list";
         d.Key(XK_Escape);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_TRUE(d.Viewable(dialog)) << "Escape in the dropped list closed the dialog";
+        ASSERT_TRUE(d.NoDroppedListOf(unsigned(viewer.pid()))) << "Escape left the list dropped";
+        // The dialog is there still when the list drops again: the Escape was the list's alone.
         d.Key(XK_Down, {XK_Alt_L});
+        EXPECT_NE(d.DroppedListOf(unsigned(viewer.pid())), 0u)
+            << "Escape in the dropped list closed the dialog";
+        EXPECT_TRUE(d.Viewable(dialog)) << "Escape in the dropped list closed the dialog";
         d.Key(XK_Up, {XK_Alt_L});
+        EXPECT_TRUE(d.NoDroppedListOf(unsigned(viewer.pid()))) << "Alt+Up left the list dropped";
         d.Key(XK_Escape);
         EXPECT_TRUE(WaitFor([&] { return !d.Viewable(dialog); })) << "Escape after Alt+Up";
         EXPECT_EQ(title().find("a.zdr"), std::string::npos) << "nothing opened";
