@@ -516,6 +516,8 @@ TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnA
 
     // A folder chosen, then Return: the dialog (on drawing sheets now) enters it.
     ASSERT_TRUE(show());
+    // Not before its lists are filled: a click on an empty list chooses nothing.
+    ASSERT_TRUE(WaitFor([&] { return listed(files, 0); })) << "inner/b.zdr not listed";
     click(folders, 0, 1);
     d.Key(XK_Return);
     EXPECT_TRUE(WaitFor([&] { return listed(folders, 1); })) << "back in the root, which holds a folder";
