@@ -2244,12 +2244,24 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const double cross = FirstDerAt(*c1, r.t1).Cross(FirstDerAt(*c2, r.t2));
             return r.state != 0 ? 0 : cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
         };
+        // Two records are neighbours along c2 too where no record lies
+        // between their parameters there: the stretches of both curves
+        // between them bound one another (crossings of one stretch with
+        // different branches of the other, wound across it, tell nothing).
+        std::vector<double> along2;
+        for (const MbCrossPoint& r : records) along2.push_back(r.t2);
+        std::sort(along2.begin(), along2.end());
+        auto neighboursOn2 = [&](double u, double v) {
+            if (u > v) std::swap(u, v);
+            return std::upper_bound(along2.begin(), along2.end(), u) ==
+                   std::lower_bound(along2.begin(), along2.end(), v);
+        };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
             if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size())) continue;
             if (!(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2))) {
                 const int sa = sense(a);
-                if (sa == 0 || sa != sense(b)) continue;
+                if (sa == 0 || sa != sense(b) || !neighboursOn2(a.t2, b.t2)) continue;
             }
             double t1[2], t2[2];
             const int n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
