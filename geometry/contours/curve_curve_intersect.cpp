@@ -783,6 +783,37 @@ void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
     RemoveMarked(result, from, drop);
 }
 
+// Keeps one of the records from `from` on of a curve pair that lie at the
+// same point (SamePointDistance), chosen by TakesOverSamePoint: a line or
+// circle passing just beside a sharp tip of a polyline crosses both legs
+// within LengthEps of each other. The closed forms put every point on both
+// curves.
+void KeepOneAtSamePoint(SArray<MbCrossPoint>& result, uint32_t from) {
+    const uint32_t end = result.Count();
+    if (end - from < 2) return;
+    std::vector<char> drop(end - from, 0);
+    bool any = false;
+    auto gap = [](const MbCrossPoint& r) {
+        if (!r.curve1 || !r.curve2) return 0.0;
+        return std::max(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), PointAt(*r.curve2, r.t2).DistanceToPoint(r.p));
+    };
+    for (uint32_t k = from + 1; k < end; ++k) {
+        for (uint32_t j = from; j < k; ++j) {
+            MbCrossPoint &kept = result[j], &r = result[k];
+            if (drop[j - from] || kept.curve1 != r.curve1 || kept.curve2 != r.curve2 || !r.curve1 || !r.curve2)
+                continue;
+            const double d = kept.p.DistanceToPoint(r.p);
+            if (!(d < Math::LengthEps) || !(d < SamePointDistance(*r.curve1, *r.curve2))) continue;
+            const double tol = ContactTolerance(PairExtent(*r.curve1, *r.curve2));
+            if (TakesOverSamePoint(r, gap(r), kept, gap(kept), tol)) kept = r;
+            drop[k - from] = 1;
+            any = true;
+            break;
+        }
+    }
+    if (any) RemoveMarked(result, from, drop);
+}
+
 } // namespace
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
@@ -797,7 +828,10 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
-    if (!numeric) return;
+    if (!numeric) {
+        KeepOneAtSamePoint(result, before);
+        return;
+    }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
     if (!found && !sides) return;
     const double tol = ContactTolerance(PairExtent(*first, *second));
