@@ -2023,11 +2023,28 @@ TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
     ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11"}));
 }
 
+// The pair, crossed both ways round, gives `total` points, all on both
+// curves, one within 1e-9 of the size of each of the points.
+void ExpectPointsBothWays(const MbCurve2D& a, const MbCurve2D& b, std::initializer_list<MbCartPoint> points,
+                          uint32_t total) {
+    const double size = PairSize(a, b);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "second curve first" : "first curve first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&b, &a, got);
+        else
+            IntersectTwoCurves(&a, &b, got);
+        EXPECT_EQ(got.Count(), total);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        for (const MbCartPoint& x : points) EXPECT_EQ(CountNear(got, x, 1e-9 * size), 1);
+    }
+}
+
 // A circle touching a closed order 2 curve at a corner, where another leg
 // passes the corner 1.2e-4 away and crosses the circle there: the touch at
 // the corner and that crossing are two points, and a third leg's crossing
-// farther off a third (all checked in 40 digits); whichever curve comes
-// first.
+// farther off a third (all checked in 40 digits).
 TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
     const MbNurbs polygon =
         Make(2, true,
@@ -2043,23 +2060,11 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
                    3.5449512422627718, 4.7536368451778017, 5.1375617790001771, 5.6301766558084845,
                    6.0361321625546234, 7.3666283724080488}));
     const MbCircle circle(MbCartPoint(88.211733732497322, 63.298754225999929), 20.789366725812176);
-    const MbCartPoint corner(75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435);
-    const MbCartPoint crossings[] = {
-        {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
-        {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}};
-    const double size = PairSize(polygon, circle);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "polygon first" : "circle first");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&polygon, &circle, got);
-        else
-            IntersectTwoCurves(&circle, &polygon, got);
-        EXPECT_EQ(got.Count(), 3u);
-        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-        EXPECT_EQ(CountNear(got, corner, 1e-9 * size), 1);
-        for (const MbCartPoint& x : crossings) EXPECT_EQ(CountNear(got, x, 1e-9 * size), 1);
-    }
+    ExpectPointsBothWays(circle, polygon,
+                         {{75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435},
+                          {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
+                          {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}},
+                         3);
 }
 
 // A segment along the tangent at an order 4 knot of a rational closed NURBS
@@ -2085,21 +2090,11 @@ TEST(TangentTouch, SegmentAlongAKnotWithinTheToleranceBetweenTwoCrossings) {
                    3.8174418778615617}));
     const MbLineSeg segment(MbCartPoint(-0.70934032533484159, 1.0458723815382145),
                             MbCartPoint(-6.4647579198480933, 5.0302378658741196));
-    const MbCartPoint crossings[] = {
-        {-3.970243464587870277112160355097340958215, 3.303333235150033450511199691294284557821},
-        {-4.010940323234143767821704150399346405738, 3.331506891752412938137775440450344481471}};
-    const double size = PairSize(curve, segment);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "curve first" : "segment first");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&curve, &segment, got);
-        else
-            IntersectTwoCurves(&segment, &curve, got);
-        EXPECT_EQ(got.Count(), 2u);
-        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-        for (const MbCartPoint& x : crossings) EXPECT_EQ(CountNear(got, x, 1e-9 * size), 1);
-    }
+    ExpectPointsBothWays(
+        segment, curve,
+        {{-3.970243464587870277112160355097340958215, 3.303333235150033450511199691294284557821},
+         {-4.010940323234143767821704150399346405738, 3.331506891752412938137775440450344481471}},
+        2);
 }
 
 } // namespace
