@@ -45,11 +45,16 @@ HGLOBAL TextBlock(const std::string& text) {
 }
 
 // The text another program holds in the selection, in the code page; a
-// zero within it (which no text of ours holds) is dropped.
-bool ForeignText(Selection which, std::string& text) {
+// zero within it (which no text of ours holds) is dropped. Only what can
+// make `most` characters is read: a character of the code page comes from
+// one to four bytes of UTF-8, and the zeros and control characters that a
+// field drops are given a megabyte beside.
+bool ForeignText(Selection which, std::string& text, size_t most) {
     Presenter* presenter = GetPresenter();
     std::string utf8;
-    if (!presenter || !presenter->ReadSelection(which, utf8)) return false;
+    constexpr size_t kDropped = size_t(1) << 20;
+    const size_t bytes = most < (SIZE_MAX - kDropped) / 4 ? most * 4 + kDropped : SIZE_MAX;
+    if (!presenter || !presenter->ReadSelection(which, utf8, bytes)) return false;
     utf8.erase(std::remove(utf8.begin(), utf8.end(), '\0'), utf8.end());
     text = Utf8ToCodePage(utf8, AnsiCodePage());
     return true;
@@ -103,7 +108,7 @@ HGLOBAL GetClipboardData(UINT format) {
     const HeldText& held = Held(Selection::Clipboard);
     if (held.held) return held.text.empty() ? nullptr : b.data;
     std::string text;
-    if (!ForeignText(Selection::Clipboard, text)) return nullptr;
+    if (!ForeignText(Selection::Clipboard, text, SIZE_MAX)) return nullptr;
     GlobalFree(std::exchange(b.fetched, TextBlock(text)));
     return b.fetched;
 }
@@ -112,8 +117,8 @@ bool IsClipboardFormatAvailable(UINT format) {
     if (format != CF_TEXT) return false;
     const HeldText& held = Held(Selection::Clipboard);
     if (held.held) return !held.text.empty();
-    std::string text;
-    return ForeignText(Selection::Clipboard, text);
+    std::string text; // whether there is one: its start is enough
+    return ForeignText(Selection::Clipboard, text, 0);
 }
 
 HWND GetClipboardOwner() {
@@ -136,19 +141,19 @@ bool PutSelectionText(Selection which, const std::string& text, HWND owner) {
     return set;
 }
 
-bool SelectionText(Selection which, std::string& text) {
+bool SelectionText(Selection which, std::string& text, size_t most) {
     if (which == Selection::Primary) {
         const HeldText& held = Held(which);
         if (held.held) {
             text = held.text;
             return true;
         }
-        return ForeignText(which, text);
+        return ForeignText(which, text, most);
     }
     if (!OpenClipboard(nullptr)) return false;
     if (!Held(which).held) {
         // Another program's text, straight (it may be long: no copy in a block).
-        const bool got = ForeignText(which, text);
+        const bool got = ForeignText(which, text, most);
         CloseClipboard();
         return got;
     }

@@ -13,6 +13,8 @@
 // The primary selection is the text selected last (in an edit field, say),
 // which a middle click pastes: PutSelectionText and SelectionText reach it
 // and the clipboard alike.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/kernel/global_memory.h"
@@ -43,8 +45,10 @@ enum class Selection { Clipboard, Primary };
 // The text (in the code page) for the selection, owned by the window; false
 // when the clipboard is open elsewhere.
 bool PutSelectionText(Selection which, const std::string& text, HWND owner);
-// The selection's text in the code page; false when it holds none.
-bool SelectionText(Selection which, std::string& text);
+// The selection's text in the code page; false when it holds none. Of
+// another program's text, what `most` characters of the code page can come
+// from is read at most (the rest of a long transfer is not waited for).
+bool SelectionText(Selection which, std::string& text, size_t most = SIZE_MAX);
 
 // ---- For a display ------------------------------------------------------------
 // The text of the selection when this process holds it, false otherwise.

@@ -284,7 +284,8 @@ void CopySelection(HWND hwnd, const EditState& e) {
 
 void PasteInto(HWND hwnd, Selection from) {
     std::string text;
-    if (IsReadOnly(hwnd) || !SelectionText(from, text)) return;
+    const EditState* field = g_edits.Find(hwnd);
+    if (IsReadOnly(hwnd) || !field || !SelectionText(from, text, field->limit)) return;
     // Asking the display runs no messages, but the field is looked up again
     // all the same: its record is what changes.
     if (EditState* e = g_edits.Find(hwnd))

@@ -27,9 +27,11 @@ public:
     // to other programs (asking OwnSelectionText for it) until another
     // program takes the selection (SelectionTakenAway).
     virtual void SelectionOwned(Selection) {}
-    // The text another program holds in the selection, in UTF-8; false when
-    // none does, or when its owner does not answer within a second.
-    virtual bool ReadSelection(Selection, std::string& /*utf8*/) { return false; }
+    // The text another program holds in the selection, in UTF-8, up to its
+    // first `most` bytes (a transfer stops there: what is not wanted is not
+    // waited for); false when none does, or when its owner does not answer
+    // within a second.
+    virtual bool ReadSelection(Selection, std::string& /*utf8*/, size_t /*most*/) { return false; }
 };
 
 // Attaches a presenter (null: headless); returns the previous one.

@@ -390,7 +390,7 @@ public:
         XFlush(display_);
     }
 
-    bool ReadSelection(Selection which, std::string& utf8) override;
+    bool ReadSelection(Selection which, std::string& utf8, size_t most) override;
 
     // The display is gone: nothing may be asked of it any more.
     void Lost() { lost_ = true; }
@@ -970,9 +970,9 @@ private:
     // (and deleted); false when there is none, or when an incremental
     // transfer (INCR) is given up: a chunk that does not come within the
     // patience, or a transfer that has not ended by the deadline. A transfer
-    // stops at the limit of a paste (the text is its first kPasteLimit
-    // bytes): no chunk is taken past it.
-    bool TakeSelectionProperty(std::string& data, Atom& type, Clock::time_point deadline) {
+    // stops at the limit given (the text is its first `limit` bytes): no
+    // chunk is taken past it.
+    bool TakeSelectionProperty(std::string& data, Atom& type, Clock::time_point deadline, size_t limit) {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* bytes = nullptr;
@@ -985,12 +985,13 @@ private:
                     return false;
                 if (bytes) {
                     const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-                    data.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(count * unit, kPasteLimit));
+                    data.append(reinterpret_cast<const char*>(bytes),
+                                std::min<size_t>(count * unit, limit - std::min(limit, data.size())));
                     XFree(bytes);
                     bytes = nullptr;
                 }
                 offset += long(count * size_t(format) / 32);
-            } while (after > 0 && data.size() < kPasteLimit && count > 0);
+            } while (after > 0 && data.size() < limit && count > 0);
             if (remove) XDeleteProperty(display_, selectionWindow_, selectionProperty_);
             return type != None;
         };
@@ -1003,7 +1004,7 @@ private:
         if (format == 32 && data.size() >= sizeof(long)) {
             long least = 0;
             std::memcpy(&least, data.data(), sizeof least);
-            whole.reserve(std::min(size_t(std::max(least, 0L)), kPasteLimit));
+            whole.reserve(std::min(size_t(std::max(least, 0L)), limit));
         }
         XFlush(display_);
         for (;;) {
@@ -1020,8 +1021,8 @@ private:
                 XDeleteProperty(display_, selectionWindow_, selectionProperty_);
                 break;
             }
-            whole.append(data, 0, kPasteLimit - whole.size());
-            if (whole.size() >= kPasteLimit) break; // left there: the owner is asked for no more
+            whole.append(data, 0, limit - whole.size());
+            if (whole.size() >= limit) break; // left there: the owner is asked for no more
             XDeleteProperty(display_, selectionWindow_, selectionProperty_);
             XFlush(display_);
         }
@@ -1065,8 +1066,11 @@ private:
 // Asks the owner of the selection for its text as UTF-8 (as Latin-1 when it
 // has no UTF-8) and waits for each answer up to kPatience and for the whole
 // text up to kPasteDeadline, whatever the owner does; the events that come
-// meanwhile are handled after, in their order.
-bool X11Presenter::ReadSelection(Selection which, std::string& utf8) {
+// meanwhile are handled after, in their order. A transfer ends once it holds
+// the bytes the caller can use: a field that takes 30,000 characters does
+// not wait for ten megabytes, which a busy machine may not bring within the
+// deadline.
+bool X11Presenter::ReadSelection(Selection which, std::string& utf8, size_t most) {
     const Atom selection = SelectionAtom(which);
     const ::Window owner = XGetSelectionOwner(display_, selection);
     if (owner == None || owner == selectionWindow_) return false;
@@ -1089,7 +1093,7 @@ bool X11Presenter::ReadSelection(Selection which, std::string& utf8) {
         if (event.xselection.property == None) continue; // refused: the next form
         std::string data;
         Atom type = None;
-        if (!TakeSelectionProperty(data, type, deadline)) break;
+        if (!TakeSelectionProperty(data, type, deadline, std::min(most, kPasteLimit))) break;
         if (type == XA_STRING) {
             std::u16string latin1;
             for (char c : data) latin1.push_back(char16_t(static_cast<unsigned char>(c)));

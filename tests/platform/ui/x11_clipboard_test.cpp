@@ -301,7 +301,7 @@ TEST_F(X11Clipboard, TenMegabytesWithZerosAndControlCharactersFillTheFieldToItsL
 // How long a paste keeps a transfer going at most, whatever the owner does:
 // its three seconds, with room for a machine under load.
 constexpr auto kTransferEnds = std::chrono::milliseconds(6000);
-constexpr long long kChunk = 256 * 1024, kPasteLimit = 64LL << 20;
+constexpr long long kChunk = 256 * 1024;
 
 // An endless trickle (16 bytes every 0.9 s) is given up by the deadline:
 // the field keeps its text.
@@ -322,30 +322,24 @@ TEST_F(X11Clipboard, AnEndlessDripIsGivenUpByTheDeadlineAndTheFieldKeepsItsText)
     EXPECT_LE(r.sent, 5);
 }
 
-// Chunks of 256 KiB without end, as fast as they are taken: the paste stops
-// at its limit, asking for no chunk past it, and pastes the text up to it
-// (the field takes its limit's worth); or, on a slow machine, gives up at
-// the deadline and leaves the field as it was. Either way the transfer is
-// over within seconds. (The text of the limit's size takes some time more
-// to go into the field.)
-TEST_F(X11Clipboard, AnEndlessFloodStopsAtThePasteLimit) {
+// Chunks of 256 KiB without end, as fast as they are taken: the paste asks
+// for no more than the field can take (its 30,000 characters, with room for
+// what it drops) and fills the field to its limit, however busy the machine
+// (a transfer up to the paste's own limit could miss the deadline there and
+// leave the field as it was, telling nothing).
+TEST_F(X11Clipboard, AnEndlessFloodStopsAtWhatTheFieldTakes) {
     SetWindowText(field, "kept");
     SendMessage(field, EM_SETSEL, 0, -1);
     const ::Window before = ClipboardOwner();
     OwnerProgram owner("flood");
     UntilOwned(before);
-    const auto start = std::chrono::steady_clock::now();
     SendMessage(field, WM_PASTE, 0, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     const z5test::SelectionOwnerReport r = owner.Stop();
     EXPECT_EQ(r.requests, 1);
-    EXPECT_LE(r.sent * kChunk, kPasteLimit) << "no chunk asked for past the limit";
+    EXPECT_LE(r.sent * kChunk, 30000 * 4 + (1 << 20) + kChunk) << "chunks asked for past what the field takes";
     EXPECT_LT(r.seconds, std::chrono::duration<double>(kTransferEnds).count());
     const std::string text = WindowText(field);
-    if (r.sent * kChunk == kPasteLimit)
-        EXPECT_TRUE(text.size() == 30000 && text.find_first_not_of('x') == std::string::npos) << text.size();
-    else
-        EXPECT_EQ(text, "kept") << r.sent << " chunks sent";
+    EXPECT_TRUE(text.size() == 30000 && text.find_first_not_of('x') == std::string::npos) << text.size();
 }
 
 // Keys that come while a paste waits for an owner that never answers are

@@ -516,6 +516,8 @@ TEST_F(ControlsDesktop, OpenDialogEntersFoldersAndOpensFilesByDoubleClickReturnA
 
     // A folder chosen, then Return: the dialog (on drawing sheets now) enters it.
     ASSERT_TRUE(show());
+    // Not before its lists are filled: a click on an empty list chooses nothing.
+    ASSERT_TRUE(WaitFor([&] { return listed(files, 0); })) << "inner/b.zdr not listed";
     click(folders, 0, 1);
     d.Key(XK_Return);
     EXPECT_TRUE(WaitFor([&] { return listed(folders, 1); })) << "back in the root, which holds a folder";
@@ -587,11 +589,16 @@ TEST_F(ControlsDesktop, OpenDialogListsTakeTheirKeysOnTheRowWithTheFocus) {
         d.Key(XK_Tab);
         d.Key(XK_Tab);
         d.Key(XK_Down, {XK_Alt_L});
+        ASSERT_NE(d.DroppedListOf(unsigned(viewer.pid())), 0u) << "Alt+Down dropped no list";
         d.Key(XK_Escape);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_TRUE(d.Viewable(dialog)) << "Escape in the dropped list closed the dialog";
+        ASSERT_TRUE(d.NoDroppedListOf(unsigned(viewer.pid()))) << "Escape left the list dropped";
+        // The dialog is there still when the list drops again: the Escape was the list's alone.
         d.Key(XK_Down, {XK_Alt_L});
+        EXPECT_NE(d.DroppedListOf(unsigned(viewer.pid())), 0u)
+            << "Escape in the dropped list closed the dialog";
+        EXPECT_TRUE(d.Viewable(dialog)) << "Escape in the dropped list closed the dialog";
         d.Key(XK_Up, {XK_Alt_L});
+        EXPECT_TRUE(d.NoDroppedListOf(unsigned(viewer.pid()))) << "Alt+Up left the list dropped";
         d.Key(XK_Escape);
         EXPECT_TRUE(WaitFor([&] { return !d.Viewable(dialog); })) << "Escape after Alt+Up";
         EXPECT_EQ(title().find("a.zdr"), std::string::npos) << "nothing opened";

@@ -20,8 +20,7 @@ using z5desk::WaitFor;
 using Clock = std::chrono::steady_clock;
 using Report = z5test::SelectionOwnerReport;
 
-constexpr long long kChunk = 256 * 1024;     // of a flooding owner
-constexpr long long kPasteLimit = 64LL << 20; // what a paste takes at most
+constexpr long long kChunk = 256 * 1024; // of a flooding owner
 // How long a paste keeps a transfer going at most, whatever the owner does:
 // its three seconds, with room for a machine under load; and with the keys
 // typed after it.
@@ -117,26 +116,24 @@ TEST_F(PasteDesktop, KeysTypedWhileAPasteWaitsAreKeptAndTheFieldKeepsItsText) {
 }
 
 // An endless incremental transfer of 256 KiB chunks as fast as they are
-// taken: the paste stops at its limit (the field then holds the first
-// characters of the text) or, should the limit take longer than the
-// deadline, gives up (the field keeps its text); either way the transfer is
-// over within seconds. (The text of the limit's size takes some time more
-// to go into the field.)
-TEST_F(PasteDesktop, AnEndlessFloodStopsAtThePasteLimitWithinSeconds) {
+// taken: the paste asks for no more than the field can take (four bytes a
+// character and a megabyte beside for what it drops) and fills it to its
+// limit, however busy the machine. (A transfer up to the paste's own limit
+// of 64 MB could miss the deadline there and leave the field as it was,
+// telling nothing.)
+TEST_F(PasteDesktop, AnEndlessFloodStopsAtWhatTheFieldTakesWithinSeconds) {
     Viewer viewer(dir);
     ASSERT_TRUE(Paste(viewer, "flood")) << viewer.Errors();
     const std::string text = FieldText();
     const Report r = StopOwner();
     EXPECT_EQ(r.requests, 1);
-    EXPECT_LE(r.sent * kChunk, kPasteLimit) << "no chunk asked for past the limit";
     EXPECT_LT(r.seconds, kTransferSeconds);
     // The text pasted at the caret after "keep", up to the field's limit.
     const bool filled = text.size() > 4 && text.compare(0, 4, "keep") == 0 &&
                         std::all_of(text.begin() + 4, text.end(), [](char c) { return c == 'x'; });
-    if (r.sent * kChunk == kPasteLimit)
-        EXPECT_TRUE(filled) << text.size() << " characters: " << text.substr(0, 40);
-    else
-        EXPECT_EQ(text, "keep") << r.sent << " chunks sent";
+    EXPECT_TRUE(filled) << text.size() << " characters: " << text.substr(0, 40);
+    EXPECT_LE(r.sent * kChunk, (long long)text.size() * 4 + (1 << 20) + kChunk)
+        << "chunks asked for past what the field takes";
     d.Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return viewer.Others().empty(); }, 2000));
 }
