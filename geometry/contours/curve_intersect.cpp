@@ -323,6 +323,7 @@ bool MergedWithSamePoint(const MbCurve2D& other, const MbCurve2D& curve, const M
     std::optional<double> same; // measured at first need: the boxes of both curves
     for (uint32_t k = from; k < result.Count(); ++k) {
         MbCrossPoint& r = result[k];
+        if (!(std::fabs(r.p.x - cp.p.x) < Math::LengthEps && std::fabs(r.p.y - cp.p.y) < Math::LengthEps)) continue;
         const double d = r.p.DistanceToPoint(cp.p);
         if (!(d < Math::LengthEps)) continue;
         if (std::fabs(r.t1 - cp.t1) < Math::paramEpsilon && std::fabs(r.t2 - cp.t2) < Math::paramEpsilon)
