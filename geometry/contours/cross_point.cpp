@@ -16,9 +16,8 @@ bool StrictlyInside(const MbCurve2D& c, double t) {
     return std::fabs(t - c.GetTMin()) > Math::paramEpsilon && std::fabs(t - c.GetTMax()) > Math::paramEpsilon;
 }
 
-// How near two points of a curve pair lie that are one: LengthEps, down to
-// a thousandth of the curves' size for curves smaller than a thousandth of
-// a unit, whose distinct crossings may all lie within LengthEps.
+} // namespace
+
 double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
     MbRect box;
     c1.AddYourGabaritTo(box);
@@ -27,6 +26,16 @@ double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
     const double size = 1e-3 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
     return size < Math::LengthEps ? size : Math::LengthEps; // NaN gives LengthEps
 }
+
+bool TakesOverSamePoint(const MbCrossPoint& newer, double newerGap, const MbCrossPoint& older, double olderGap,
+                        double tol) {
+    const bool onNewer = newerGap <= tol, onOlder = olderGap <= tol;
+    if (onNewer != onOlder) return onNewer;
+    if (onNewer) return newer.state == 1 && older.state != 1;
+    return newerGap < olderGap;
+}
+
+namespace {
 
 // How near two points of a curve pair lie that are one (SamePointDistance),
 // told first from the spread of either curve where that is large enough:

@@ -27,6 +27,20 @@ class MbVector;
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
                           bool root = false);
 
+// How near two points of a curve pair lie that are one: LengthEps, down to
+// a thousandth of the curves' size for curves smaller than a thousandth of
+// a unit, whose distinct crossings may all lie within LengthEps.
+double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2);
+
+// Of two records of a curve pair at the same point (SamePointDistance),
+// whether the newer takes the older's place, given how far each lies from
+// its curves (the larger of the two distances) and the contact tolerance:
+// the one on both curves within tol is kept; where both are, a touch before
+// a crossing (the point of contact the crossing stands beside), else the
+// older; where neither is, the nearer.
+bool TakesOverSamePoint(const MbCrossPoint& newer, double newerGap, const MbCrossPoint& older, double olderGap,
+                        double tol);
+
 // Whether two tangent vectors are parallel: either shorter than
 // Math::LengthEps, or the sine of their angle below Math::AngleEps.
 bool IsTangentPair(const MbVector& u, const MbVector& v);

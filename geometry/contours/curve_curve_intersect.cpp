@@ -783,6 +783,66 @@ void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
     RemoveMarked(result, from, drop);
 }
 
+// Whether two of the records from `from` on lie within eps of each other in
+// both coordinates: every pair of a few records, else the records in the
+// order of x, each against those after it within eps.
+bool AnyTwoWithin(const SArray<MbCrossPoint>& result, uint32_t from, double eps) {
+    const uint32_t end = result.Count();
+    auto within = [eps](const MbCartPoint& a, const MbCartPoint& b) {
+        return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
+    };
+    constexpr uint32_t kFew = 32;
+    if (end - from <= kFew) {
+        for (uint32_t k = from + 1; k < end; ++k)
+            for (uint32_t j = from; j < k; ++j)
+                if (within(result[j].p, result[k].p)) return true;
+        return false;
+    }
+    std::vector<MbCartPoint> byX;
+    byX.reserve(end - from);
+    for (uint32_t k = from; k < end; ++k) byX.push_back(result[k].p);
+    std::sort(byX.begin(), byX.end(), [](const MbCartPoint& a, const MbCartPoint& b) { return a.x < b.x; });
+    for (size_t k = 0; k < byX.size(); ++k)
+        for (size_t j = k + 1; j < byX.size() && byX[j].x - byX[k].x < eps; ++j)
+            if (within(byX[k], byX[j])) return true;
+    return false;
+}
+
+// Keeps one of the records from `from` on of a curve pair that lie at the
+// same point (SamePointDistance), chosen by TakesOverSamePoint: a line or
+// circle passing just beside a sharp tip of a polyline crosses both legs
+// within LengthEps of each other. The closed forms put every point on both
+// curves. Only a polyline or a contour has such a tip: the closed forms of
+// lines, circles and their pieces give two points of a pair apart.
+void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
+                        uint32_t from) {
+    const uint32_t end = result.Count();
+    if (end - from < 2 || !AnyTwoWithin(result, from, Math::LengthEps)) return;
+    auto tipped = [](const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; };
+    if (!tipped(first) && !tipped(second)) return;
+    std::vector<char> drop(end - from, 0);
+    bool any = false;
+    auto gap = [](const MbCrossPoint& r) {
+        if (!r.curve1 || !r.curve2) return 0.0;
+        return std::max(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), PointAt(*r.curve2, r.t2).DistanceToPoint(r.p));
+    };
+    for (uint32_t k = from + 1; k < end; ++k) {
+        for (uint32_t j = from; j < k; ++j) {
+            MbCrossPoint &kept = result[j], &r = result[k];
+            if (drop[j - from] || kept.curve1 != r.curve1 || kept.curve2 != r.curve2 || !r.curve1 || !r.curve2)
+                continue;
+            const double d = kept.p.DistanceToPoint(r.p);
+            if (!(d < Math::LengthEps) || !(d < SamePointDistance(*r.curve1, *r.curve2))) continue;
+            const double tol = ContactTolerance(PairExtent(*r.curve1, *r.curve2));
+            if (TakesOverSamePoint(r, gap(r), kept, gap(kept), tol)) kept = r;
+            drop[k - from] = 1;
+            any = true;
+            break;
+        }
+    }
+    if (any) RemoveMarked(result, from, drop);
+}
+
 } // namespace
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
@@ -797,7 +857,10 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     const bool numeric = first && second && first->IsA() != ct_Contour && second->IsA() != ct_Contour &&
                          (SolvedNumerically(*first) || SolvedNumerically(*second));
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
-    if (!numeric) return;
+    if (!numeric) {
+        if (first && second) KeepOneAtSamePoint(*first, *second, result, before);
+        return;
+    }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
     if (!found && !sides) return;
     const double tol = ContactTolerance(PairExtent(*first, *second));

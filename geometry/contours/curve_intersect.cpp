@@ -305,16 +305,49 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     return true;
 }
 
+// How far a root's record lies from the curve and the other curve, the
+// larger of the two (its point against each curve's point at its
+// parameter).
+double RootGap(const MbCurve2D& other, const MbCurve2D& curve, const MbCrossPoint& r) {
+    return std::max(PointAt(curve, r.t2).DistanceToPoint(r.p), PointAt(other, r.t1).DistanceToPoint(r.p));
+}
+
+// Whether a new root's record cp is the same point as a record the call
+// found before it (from `from` on), and so one point with it: a line or
+// circle passing just beside a sharp tip crosses both legs within LengthEps
+// of each other, and a circle touching a leg beside a corner crosses the
+// next one there. The one kept is chosen by TakesOverSamePoint. Records
+// whose parameters both lie within paramEpsilon are left to the merge,
+// which takes their middle.
+bool MergedWithSamePoint(const MbCurve2D& other, const MbCurve2D& curve, const MbCrossPoint& cp, double tol,
+                         uint32_t from, SArray<MbCrossPoint>& result) {
+    std::optional<double> same; // measured at first need: the boxes of both curves
+    for (uint32_t k = from; k < result.Count(); ++k) {
+        MbCrossPoint& r = result[k];
+        if (!(std::fabs(r.p.x - cp.p.x) < Math::LengthEps && std::fabs(r.p.y - cp.p.y) < Math::LengthEps)) continue;
+        const double d = r.p.DistanceToPoint(cp.p);
+        if (!(d < Math::LengthEps)) continue;
+        if (std::fabs(r.t1 - cp.t1) < Math::paramEpsilon && std::fabs(r.t2 - cp.t2) < Math::paramEpsilon)
+            continue;
+        if (!same) same = SamePointDistance(other, curve);
+        if (!(d < *same)) continue;
+        if (TakesOverSamePoint(cp, RootGap(other, curve, cp), r, RootGap(other, curve, r), tol)) r = cp;
+        return true;
+    }
+    return false;
+}
+
 // A root of the curve on the analytic other curve: the record with the
 // other's parameter of the point, a touch or a crossing whose state comes
 // from the tangents. A crossing where the curves run along each other is
 // refined to the touch beside it (RefineImplicitTouch) where there is one.
 // A crossing lies on the curve; a touch, where the curves may stay apart by
 // up to the tolerance, midway between the curve's point and its foot on the
-// other.
+// other. A root at the same point as one found before from `from` on is one
+// point with it (MergedWithSamePoint).
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
-             Slope& slope, double tol, SArray<MbCrossPoint>& result) {
+             Slope& slope, double tol, uint32_t from, SArray<MbCrossPoint>& result) {
     CorrectInPlace(curve, root);
     MbCrossPoint cp;
     cp.p = PointAt(curve, root);
@@ -330,6 +363,7 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
         cp.state = 1;
     }
     if (cp.state == 1) cp.p = Midway(cp.p, PointAt(other, cp.t1));
+    if (MergedWithSamePoint(other, curve, cp, tol, from, result)) return;
     AddOrMergeCrossPoint(result, cp, Math::paramEpsilon, true);
 }
 
@@ -1653,8 +1687,9 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     const LineDistanceAlong value(*line, *curve);
     auto slope = [&](double t, double& g, double& dg) { value.Slope(t, g, dg); };
     const double tol = ContactTolerance(CurveSize(*curve));
+    const uint32_t from = result.Count();
     CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
-        AddRoot(*line, *curve, root, touch, value, slope, tol, result);
+        AddRoot(*line, *curve, root, touch, value, slope, tol, from, result);
     });
 }
 
@@ -1688,8 +1723,9 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
         dg = w.Dot(j.d[1]) + d1.Length2();
     };
     const double tol = ContactTolerance(std::max(CurveSize(*curve), 2.0 * r));
+    const uint32_t from = result.Count();
     CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
-        AddRoot(*circle, *curve, root, touch, value, slope, tol, result);
+        AddRoot(*circle, *curve, root, touch, value, slope, tol, from, result);
     });
 }
 

@@ -214,6 +214,65 @@ TEST(CrossingPrecision, SelfCrossingsOfPolylinesAndContours) {
     ExpectNames(r[0], *contour, *contour, 1e-12);
 }
 
+// A line or circle passing just below a sharp tip of a polyline crosses
+// both legs; where the two crossings lie within LengthEps of each other they
+// are one point, one of the two crossings, and apart they stay two. By the
+// line and circle routines and by the general one in both argument orders.
+TEST(CrossingPrecision, CrossingsOfBothLegsBesideASharpTipAreOneWithinLengthEps) {
+    // Tip (0, 1), legs down to (0.01, 0) and (0.03, 0): at a depth h below
+    // the tip the legs are 0.02 h apart.
+    const MbPolyline tip(Pts({{0.01, 0}, {0, 1}, {0.03, 0}}), false);
+    struct Case {
+        double depth;
+        uint32_t points;
+        // The crossings of the line and of the circle with the left and the
+        // right leg (40 digits, rounded).
+        MbCartPoint line[2], circle[2];
+    };
+    const Case cases[] = {
+        {2e-5,
+         1,
+         {{2.000000000002000219434528105508234545353e-7, 0.9999799999999999799982219883531797677279},
+          {6.000000000006000311358889120816309214894e-7, 0.9999799999999999799982219883531797677279}},
+         {{2.000000000413102449515538999036320475221e-7, 0.9999799999999958689759211782443300647113},
+          {6.000000001239307003584812238084394926627e-7, 0.9999799999999958689759145686093034023881}}},
+        {2e-3,
+         2,
+         {{2.000000000000001817990202823693871921552e-5, 0.9979999999999999982236431605997495353222},
+          {6.000000000000005107025913275719888733479e-5, 0.9979999999999999982236431605997495353222}},
+         {{2.000000039999778173554180758393425078426e-5, 0.9979999999600002218680791834977125950991},
+          {6.000000119999353373613931419678722604239e-5, 0.9979999999600002154681138197381405975255}}},
+    };
+    for (const Case& k : cases) {
+        const double y = 1.0 - k.depth;
+        const MbLine line(MbCartPoint(-1, y), MbDirection(MbVector(1, 0)));
+        const MbCircle circle(MbCartPoint(0.02 * k.depth, y - 5.0), 5.0);
+        for (const bool onCircle : {false, true}) {
+            const MbCurve2D& other = onCircle ? static_cast<const MbCurve2D&>(circle) : line;
+            const MbCartPoint* right = onCircle ? k.circle : k.line;
+            SArray<MbCrossPoint> own, otherFirst, tipFirst;
+            if (onCircle)
+                IntersectCircleCurve(&circle, &tip, own);
+            else
+                IntersectLineCurve(&line, &tip, own);
+            IntersectTwoCurves(&other, &tip, otherFirst);
+            IntersectTwoCurves(&tip, &other, tipFirst);
+            for (const SArray<MbCrossPoint>* got : {&own, &otherFirst, &tipFirst}) {
+                const bool swapped = got == &tipFirst;
+                const char* how = got == &own ? "own routine" : swapped ? "curve first" : "curve second";
+                ASSERT_EQ(got->Count(), k.points) << k.depth << " circle " << onCircle << " " << how;
+                for (const MbCrossPoint& r : *got) {
+                    const double toRight =
+                        std::min(r.p.DistanceToPoint(right[0]), r.p.DistanceToPoint(right[1]));
+                    EXPECT_LT(toRight, 1e-15) << k.depth << " circle " << onCircle << " " << how;
+                    ExpectNames(r, swapped ? static_cast<const MbCurve2D&>(tip) : other,
+                                swapped ? other : static_cast<const MbCurve2D&>(tip), 1e-15);
+                }
+            }
+        }
+    }
+}
+
 TEST(CrossingPrecision, OverlappingArcsOfOneEllipseGiveTheStretchEnds) {
     const MbEllipse e(3.0, 1.0, MbCartPoint(1, 2), 0.4);
     const MbEllipseArc a(e, 0.5, 2.5, 1), b(e, 1.5, 4.0, 1), apart(e, 3.0, 4.0, 1);

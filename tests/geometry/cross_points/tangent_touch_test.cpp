@@ -1546,9 +1546,10 @@ MbNurbs Mirrored(const MbNurbs& n, const MbCartPoint& at, const MbVector& axis) 
     return Make(n.GetDegree(), n.IsClosed(), pts, n.GetWeights(), n.GetKnots());
 }
 
-// Whether the curve lies within tol of the other curve all the way from
-// the parameter a to b (the shorter way round a closed curve).
-bool OnStretch(const MbCurve2D& curve, const MbCurve2D& other, double a, double b, double tol) {
+// Whether the points of the curve all the way from the parameter a to b
+// (the shorter way round a closed curve), looked at in 16 steps, hold.
+template <class Holds>
+bool AllTheWay(const MbCurve2D& curve, double a, double b, Holds holds) {
     if (curve.IsClosed()) {
         const double period = curve.GetTMax() - curve.GetTMin();
         if (b - a > 0.5 * period) b -= period;
@@ -1558,9 +1559,22 @@ bool OnStretch(const MbCurve2D& curve, const MbCurve2D& other, double a, double 
     for (int i = 0; i <= kSteps; ++i) {
         double t = a + (b - a) * i / kSteps;
         curve.CorrectCyclicParameter(t);
-        if (!(other.DistanceToPoint(PointAt(curve, t)) <= tol)) return false;
+        if (!holds(PointAt(curve, t))) return false;
     }
     return true;
+}
+
+// Whether the curve lies within tol of the other curve all the way from
+// the parameter a to b.
+bool OnStretch(const MbCurve2D& curve, const MbCurve2D& other, double a, double b, double tol) {
+    return AllTheWay(curve, a, b, [&](const MbCartPoint& q) { return other.DistanceToPoint(q) <= tol; });
+}
+
+// Whether the curve stays within reach of the point p all the way from the
+// parameter a to b: b lies on the branch of the curve through a, not on
+// another that passes near p.
+bool OnBranch(const MbCurve2D& curve, double a, double b, const MbCartPoint& p, double reach) {
+    return AllTheWay(curve, a, b, [&](const MbCartPoint& q) { return q.DistanceToPoint(p) <= reach; });
 }
 
 // What a batch of tangent pairs gave: the pairs, the touches given twice or
@@ -1664,23 +1678,27 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
             IntersectTwoCurves(other.get(), c.curve.get(), got);
         // Points of the touch: near it, a touch or where the curves run
         // along each other (another branch of a curve may cross there at
-        // an angle); at a corner every point near it. Near is within 1e-6
+        // an angle); at a corner every point near it on the branch of the
+        // touch (another leg of an order 2 curve may pass the corner a
+        // little apart and cross the toucher there). Near is within 1e-6
         // of the size; a point where the curves run along each other
         // farther off, with the curve within 1e-9 of the size of the
         // toucher all the way from the touch to it (a knot or an end on a
-        // stretch that bends little), is the touch too: it is not missed.
+        // stretch that bends little; the crossings at the ends of such a
+        // stretch, which may lie farther than 1e-3 of the size from the
+        // touch), is the touch too: it is not missed.
         int near = 0, along = 0;
         for (const MbCrossPoint& r : got) {
             const double d = r.p.DistanceToPoint(at.p);
-            if (!(d <= 1e-3 * size) || !r.curve1 || !r.curve2) continue;
+            if (!r.curve1 || !r.curve2) continue;
+            const double onCurve = r.curve1 == c.curve.get() ? r.t1 : r.t2;
             const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
             if (order != 2 && r.state != 1 && !(std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()))
                 continue;
-            if (d <= 1e-6 * size) {
+            if (d <= 1e-6 * size && OnBranch(*c.curve, at.t, onCurve, at.p, 1e-3 * size)) {
                 ++near;
                 ++along;
-            } else if (order != 2 && OnStretch(*c.curve, *other, at.t,
-                                               r.curve1 == c.curve.get() ? r.t1 : r.t2, 2e-9 * size)) {
+            } else if (order != 2 && d <= 0.1 * size && OnStretch(*c.curve, *other, at.t, onCurve, 2e-9 * size)) {
                 ++along;
             }
         }
@@ -2003,6 +2021,80 @@ TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"
 // (F11, once given twice).
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
     ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11"}));
+}
+
+// The pair, crossed both ways round, gives `total` points, all on both
+// curves, one within 1e-9 of the size of each of the points.
+void ExpectPointsBothWays(const MbCurve2D& a, const MbCurve2D& b, std::initializer_list<MbCartPoint> points,
+                          uint32_t total) {
+    const double size = PairSize(a, b);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "second curve first" : "first curve first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&b, &a, got);
+        else
+            IntersectTwoCurves(&a, &b, got);
+        EXPECT_EQ(got.Count(), total);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        for (const MbCartPoint& x : points) EXPECT_EQ(CountNear(got, x, 1e-9 * size), 1);
+    }
+}
+
+// A circle touching a closed order 2 curve at a corner, where another leg
+// passes the corner 1.2e-4 away and crosses the circle there: the touch at
+// the corner and that crossing are two points, and a third leg's crossing
+// farther off a third (all checked in 40 digits).
+TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
+    const MbNurbs polygon =
+        Make(2, true,
+             Pts({{25.230386188110742, -83.003853297011659},
+                  {-19.236408000328311, 70.61977027611016},
+                  {-43.524201342891253, -31.371441620832691},
+                  {75.454139617652885, 46.884079046113101},
+                  {56.251698986561877, -8.7473733165519434},
+                  {85.716338190764304, 60.446738398095476},
+                  {60.714986281356573, 27.405098605549682}}),
+             Vals({1, 1, 1, 1, 1, 1, 1}),
+             Vals({0.21920852860881368, 0.62516403535495257, 1.955660245208378, 2.4402073164836375,
+                   3.5449512422627718, 4.7536368451778017, 5.1375617790001771, 5.6301766558084845,
+                   6.0361321625546234, 7.3666283724080488}));
+    const MbCircle circle(MbCartPoint(88.211733732497322, 63.298754225999929), 20.789366725812176);
+    ExpectPointsBothWays(circle, polygon,
+                         {{75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435},
+                          {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
+                          {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}},
+                         3);
+}
+
+// A segment along the tangent at an order 4 knot of a rational closed NURBS
+// that bends back across it 0.0048 and 0.0022 of the parameter on either
+// side: between its crossings there (40 digits) the curve stays within
+// 8.9e-9 of the segment, inside the contact tolerance of 1.08e-8, and the
+// touch at the knot lies on that stretch. The two crossings, the ends of the
+// stretch, are the answer, whichever curve comes first.
+TEST(TangentTouch, SegmentAlongAKnotWithinTheToleranceBetweenTwoCrossings) {
+    const MbNurbs curve =
+        Make(4, true,
+             Pts({{-5.9613456804348788, 4.6809606530142869},
+                  {4.386039270874738, -1.0114225236254626},
+                  {2.0681270728403742, 2.9060155862649051},
+                  {-1.6798593623891289, 5.1081797462209337},
+                  {2.6549353016300259, -1.2858573286449948},
+                  {-4.1094485323001928, 3.403904654058385}}),
+             Vals({3.7423423031669119, 3.8892763073124286, 0.27247168090627261, 3.3315849123265497,
+                   2.2555323601669235, 0.65929041690015833}),
+             Vals({-4.9967159920548454, -3.6088868946661909, -2.5224769455896814, -2.1569290834311685,
+                   -2.1569290834311685, -1.5951502284273809, -0.58963705709664205, 0.79819204029201285,
+                   1.8846019893685224, 2.2501498515270351, 2.2501498515270351, 2.8119287065308227,
+                   3.8174418778615617}));
+    const MbLineSeg segment(MbCartPoint(-0.70934032533484159, 1.0458723815382145),
+                            MbCartPoint(-6.4647579198480933, 5.0302378658741196));
+    ExpectPointsBothWays(
+        segment, curve,
+        {{-3.970243464587870277112160355097340958215, 3.303333235150033450511199691294284557821},
+         {-4.010940323234143767821704150399346405738, 3.331506891752412938137775440450344481471}},
+        2);
 }
 
 } // namespace
