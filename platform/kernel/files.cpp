@@ -449,11 +449,17 @@ uint64_t DirectCopy::Taken() const {
     return written_ - std::min<uint64_t>(written_, uint64_t(waiting));
 }
 
+// The pipe is emptied by one read as large as the pipe (WidenPipe may have
+// made it hold a megabyte): a pipe hands one read all it holds at once, so
+// a reader reading meanwhile gets what came before it or nothing. Reading in
+// smaller pieces let the reader take a piece between two of ours, and it
+// got the text with holes in it.
 void DirectCopy::TakeBack(const std::string& host) {
     const int fd = Uninterrupted([&] { return ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return;
-    char buffer[64 * 1024];
-    for (ssize_t got; (got = Uninterrupted([&] { return ::read(fd, buffer, sizeof buffer); })) > 0;)
+    const int room = ::fcntl(fd, F_GETPIPE_SZ);
+    std::vector<char> buffer(size_t(std::max(room, 64 * 1024)));
+    for (ssize_t got; (got = Uninterrupted([&] { return ::read(fd, buffer.data(), buffer.size()); })) > 0;)
         written_ -= std::min<uint64_t>(written_, uint64_t(got));
     ::close(fd);
 }

@@ -15,6 +15,7 @@
 #include <latch>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -547,6 +548,56 @@ TEST(FileReplacement, ANameTooLongToBeAFileIsNoFileToRead) {
     for (int i = 0; i < 30; ++i) deep += std::string(200, 'd') + "/"; // longer than a path may be
     for (const std::string& name : {std::string(300, 'a') + ".zdw", cyrillic + ".zdr", deep + "a.zdr"})
         EXPECT_EQ(plat::CheckReadableHostFile(name), plat::FileFault::missing) << name.size() << " bytes";
+}
+
+// A write given up takes back from a widened pipe what its reader had not
+// read, while the reader goes on reading: the reader gets a start of the
+// text, whole, and that is what the write says it took. (Taken back in
+// pieces smaller than the pipe, the reader read between two pieces and got
+// the text with holes.)
+TEST(FileReplacement, WhatIsTakenBackFromAPipeLeavesItsReaderAStartWithoutHoles) {
+    TempDir dir;
+    const std::string pipe = dir.file("out");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    ::fcntl(writer, F_SETPIPE_SZ, 1 << 20);
+    const int room = ::fcntl(writer, F_GETPIPE_SZ);
+    if (room < (512 << 10)) GTEST_SKIP() << "pipes hold " << room << " bytes here";
+    std::string text(size_t(room) * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 23);
+    std::ofstream(dir.file("from"), std::ios::binary) << text;
+    const int from = ::open(dir.file("from").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(from, 0);
+    plat::DirectCopy copy(from, writer, text.size());
+    for (int steps = 0; steps < 64; ++steps) ASSERT_EQ(copy.Step(), 0); // till the pipe is full
+    int waiting = 0;
+    ASSERT_EQ(::ioctl(reader, FIONREAD, &waiting), 0);
+    ASSERT_GE(waiting, room / 2);
+
+    std::atomic<bool> reading{false}, done{false};
+    std::string got;
+    std::thread read([&] {
+        char chunk[4096];
+        while (!done) {
+            const ssize_t n = ::read(reader, chunk, sizeof chunk);
+            if (n > 0) got.append(chunk, size_t(n));
+            reading = true;
+        }
+    });
+    while (!reading) std::this_thread::yield();
+    copy.TakeBack(pipe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    read.join();
+    ::close(writer);
+    ::close(reader);
+    ::close(from);
+    EXPECT_LT(got.size(), text.size());
+    EXPECT_TRUE(got == text.substr(0, got.size())) << got.size() << " bytes read, not a start of the text";
+    EXPECT_EQ(copy.Taken(), got.size());
 }
 
 } // namespace
