@@ -27,8 +27,14 @@ double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2) {
     return size < Math::LengthEps ? size : Math::LengthEps; // NaN gives LengthEps
 }
 
-bool TakesOverSamePoint(const MbCrossPoint& newer, double newerGap, const MbCrossPoint& older, double olderGap,
-                        double tol) {
+bool TakesOverSamePoint(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& newer,
+                        const MbCrossPoint& older, double tol) {
+    // How far a record lies from its curves: the larger of its point's
+    // distances to either curve's point at its parameter.
+    auto gap = [&](const MbCrossPoint& r) {
+        return std::max(PointAt(c1, r.t1).DistanceToPoint(r.p), PointAt(c2, r.t2).DistanceToPoint(r.p));
+    };
+    const double newerGap = gap(newer), olderGap = gap(older);
     const bool onNewer = newerGap <= tol, onOlder = olderGap <= tol;
     if (onNewer != onOlder) return onNewer;
     if (onNewer) return newer.state == 1 && older.state != 1;

@@ -32,14 +32,15 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
 // a unit, whose distinct crossings may all lie within LengthEps.
 double SamePointDistance(const MbCurve2D& c1, const MbCurve2D& c2);
 
-// Of two records of a curve pair at the same point (SamePointDistance),
-// whether the newer takes the older's place, given how far each lies from
-// its curves (the larger of the two distances) and the contact tolerance:
-// the one on both curves within tol is kept; where both are, a touch before
-// a crossing (the point of contact the crossing stands beside), else the
-// older; where neither is, the nearer.
-bool TakesOverSamePoint(const MbCrossPoint& newer, double newerGap, const MbCrossPoint& older, double olderGap,
-                        double tol);
+// Of two records of the curve pair c1, c2 (their parameters t1 on c1, t2
+// on c2) at the same point (SamePointDistance), whether the newer takes the
+// older's place, by how far each lies from the curves (the larger of the
+// two distances) against the contact tolerance: the one on both curves
+// within tol is kept; where both are, a touch before a crossing (the point
+// of contact the crossing stands beside), else the older; where neither is,
+// the nearer.
+bool TakesOverSamePoint(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& newer,
+                        const MbCrossPoint& older, double tol);
 
 // Whether two tangent vectors are parallel: either shorter than
 // Math::LengthEps, or the sine of their angle below Math::AngleEps.

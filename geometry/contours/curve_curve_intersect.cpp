@@ -822,10 +822,6 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
     if (!tipped(first) && !tipped(second)) return;
     std::vector<char> drop(end - from, 0);
     bool any = false;
-    auto gap = [](const MbCrossPoint& r) {
-        if (!r.curve1 || !r.curve2) return 0.0;
-        return std::max(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), PointAt(*r.curve2, r.t2).DistanceToPoint(r.p));
-    };
     for (uint32_t k = from + 1; k < end; ++k) {
         for (uint32_t j = from; j < k; ++j) {
             MbCrossPoint &kept = result[j], &r = result[k];
@@ -834,7 +830,7 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
             const double d = kept.p.DistanceToPoint(r.p);
             if (!(d < Math::LengthEps) || !(d < SamePointDistance(*r.curve1, *r.curve2))) continue;
             const double tol = ContactTolerance(PairExtent(*r.curve1, *r.curve2));
-            if (TakesOverSamePoint(r, gap(r), kept, gap(kept), tol)) kept = r;
+            if (TakesOverSamePoint(*r.curve1, *r.curve2, r, kept, tol)) kept = r;
             drop[k - from] = 1;
             any = true;
             break;

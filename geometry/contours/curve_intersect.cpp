@@ -305,13 +305,6 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     return true;
 }
 
-// How far a root's record lies from the curve and the other curve, the
-// larger of the two (its point against each curve's point at its
-// parameter).
-double RootGap(const MbCurve2D& other, const MbCurve2D& curve, const MbCrossPoint& r) {
-    return std::max(PointAt(curve, r.t2).DistanceToPoint(r.p), PointAt(other, r.t1).DistanceToPoint(r.p));
-}
-
 // Whether a new root's record cp is the same point as a record the call
 // found before it (from `from` on), and so one point with it: a line or
 // circle passing just beside a sharp tip crosses both legs within LengthEps
@@ -331,7 +324,7 @@ bool MergedWithSamePoint(const MbCurve2D& other, const MbCurve2D& curve, const M
             continue;
         if (!same) same = SamePointDistance(other, curve);
         if (!(d < *same)) continue;
-        if (TakesOverSamePoint(cp, RootGap(other, curve, cp), r, RootGap(other, curve, r), tol)) r = cp;
+        if (TakesOverSamePoint(other, curve, cp, r, tol)) r = cp;
         return true;
     }
     return false;
