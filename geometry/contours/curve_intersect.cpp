@@ -174,6 +174,16 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
     return FirstDerAt(c2, v).Cross(p - q);
 }
 
+// How far, times the sine of the curves' angle at the meeting, a meeting
+// may lie from a touch that stands for it, in contact tolerances. Where the
+// curves' distance d rises from d0 at the touch as the n-th power of the
+// way s along them, they cross where s times the slope of d is n |d0|: at
+// most twice the tolerance beside a touch of curves that bend apart (n 2),
+// four times beside one of higher order. A crossing farther out at that
+// angle is one of its own, the curves parting beyond the tolerance between
+// it and the touch.
+constexpr double kTouchSpreads = 4.0;
+
 // Whether a touch refined from a meeting of two curves stands for it: at
 // the touch's point p the curves lie gap apart, on the side atTouch (a
 // signed distance, or its sign) of each other, and on the side beyond as
@@ -183,9 +193,15 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
 // into two crossings. A crossing beside a dip within the tolerance that the
 // curves do not cross back from (they come back only to touch farther on,
 // or part) stays where it lies on both curves: the bottom of the dip does
-// not.
-bool StandsForMeeting(double atTouch, double gap, double beyond, const MbCartPoint& p) {
-    return gap <= CoordinateRounding(p) || atTouch * beyond < 0.0;
+// not. Nor does a touch from whose stretch the meeting lies too far for its
+// angle there (spread: the distance from the meeting's point to p times the
+// sine of that angle; kTouchSpreads): a curve and its mirror image cross
+// at small angles a few thousandths from a touch, the curves parting by a
+// hundred tolerances between, and such a crossing refined to the touch was
+// lost.
+bool StandsForMeeting(double atTouch, double gap, double beyond, const MbCartPoint& p, double spread,
+                      double tol) {
+    return !(spread > kTouchSpreads * tol) && (gap <= CoordinateRounding(p) || atTouch * beyond < 0.0);
 }
 
 // The parameter as far past the touch u as twice the meeting t lies
@@ -197,9 +213,9 @@ double BeyondTouch(const MbCurve2D& c, double t, double u) {
 }
 
 // The touch of a curve with an analytic curve given by the implicit
-// function f along the curve (value(t, f, df)) and its slope (slope(t, g,
-// dg)): the extremum of f, Newton on its slope, where it stands for the
-// meeting at root (StandsForMeeting).
+// function f along the curve (value(t, f, df)), a signed distance from the
+// analytic curve, and its slope (slope(t, g, dg)): the extremum of f, Newton
+// on its slope, where it stands for the meeting at root (StandsForMeeting).
 template <class Value, class Slope>
 bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, double tol, double& root) {
     double t[1] = {root};
@@ -217,10 +233,16 @@ bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, dou
     };
     const bool closed[1] = {curve.IsClosed()};
     if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
-    double atTouch = 0.0, beyond = 0.0, unused = 0.0;
+    double atTouch = 0.0, beyond = 0.0, unused = 0.0, rate = 0.0;
     value(t[0], atTouch, unused);
     value(BeyondTouch(curve, root, t[0]), beyond, unused);
-    if (!StandsForMeeting(atTouch, std::fabs(atTouch), beyond, PointAt(curve, t[0]))) return false;
+    // The distance's rate along the curve over the curve's speed is the
+    // sine of the angle at the meeting.
+    const Jet at = JetAt(curve, root, 1);
+    value(root, unused, rate);
+    const MbCartPoint p = PointAt(curve, t[0]);
+    const double spread = p.DistanceToPoint(at.p) * std::fabs(rate) / at.d[0].Length();
+    if (!StandsForMeeting(atTouch, std::fabs(atTouch), beyond, p, spread, tol)) return false;
     root = t[0];
     return true;
 }
@@ -299,7 +321,12 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     double v = t[1], beyondV = BeyondTouch(c2, t2, t[1]), apart = 0.0, unused = 0.0;
     const double atTouch = SideAt(c1, c2, t[0], v, apart);
     const double beyond = SideAt(c1, c2, BeyondTouch(c1, t1, t[0]), beyondV, unused);
-    if (!StandsForMeeting(atTouch, apart, beyond, PointAt(c1, t[0]))) return false;
+    const Jet j1 = JetAt(c1, t1, 1);
+    const MbVector d2 = FirstDerAt(c2, t2);
+    const MbCartPoint p = PointAt(c1, t[0]);
+    const double spread =
+        p.DistanceToPoint(j1.p) * std::fabs(j1.d[0].Cross(d2)) / (j1.d[0].Length() * d2.Length());
+    if (!StandsForMeeting(atTouch, apart, beyond, p, spread, tol)) return false;
     t1 = t[0];
     t2 = t[1];
     return true;
@@ -1398,6 +1425,12 @@ constexpr double kCompanionGaps = 16.0;
 // for: at a greater angle the curves part too fast for a search to take two
 // crossings within kCompanionGaps for one.
 constexpr double kCompanionSine = 0.05;
+// The steps a walk for the companion takes on past where the curves part by
+// kCompanionGaps LengthEps, while they stay within kCompanionSine of the
+// crossing's direction as seen from it: a curve and its mirror image about
+// a line they waver along part by forty LengthEps between two crossings a
+// few thousandths apart, and the crossing beyond the dip was lost.
+constexpr int kCompanionSteps = 1;
 
 // The sine of the angle of a crossing below which a touch between it and
 // the crossing next to it is looked for: the curves run nearly along each
@@ -1419,7 +1452,8 @@ constexpr double kTouchBesideFarReach = 0.3;
 // again close by, the curves apart by little between. c1 is walked from the
 // crossing to either side in steps growing fourfold (from where the curves
 // lie tol apart) while they stay within kCompanionGaps LengthEps of each
-// other: a change of side after the first sure one is halved to. A walk
+// other, and kCompanionSteps steps on while they stay within the small
+// angle: a change of side after the first sure one is halved to. A walk
 // ends at a point of the pair given so far (c1's parameters t1 of result
 // from `from` on): the walk from there goes on. False where there is none.
 bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double u0, double tol,
@@ -1447,6 +1481,7 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     };
     for (const int dir : {-1, 1}) {
         double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
+        int past = 0;
         for (double h = first; h <= range; h *= 4.0) {
             double s = t0 + dir * h;
             if (!c1.IsClosed() && !(s > lo && s < hi)) break;
@@ -1473,7 +1508,9 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
                 last = s;
                 lastU = v;
             }
-            if (gap > kCompanionGaps * Math::LengthEps) break;
+            if (gap > kCompanionGaps * Math::LengthEps &&
+                (++past > kCompanionSteps || gap > kCompanionSine * h * l1))
+                break;
         }
     }
     return false;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 #include "geometry/contours/curve_curve_intersect.h"
@@ -28,7 +27,7 @@ namespace {
 // (the curve's parameter, the same on the image), every point on both
 // curves to 1e-9 of the size.
 void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const SArray<double>& knots,
-                           const MbCartPoint& o, const MbVector& normal, std::initializer_list<double> crossings,
+                           const MbCartPoint& o, const MbVector& normal, const std::vector<double>& crossings,
                            double size) {
     SArray<double> weights;
     for (size_t i = 0; i < points.Count(); ++i) weights.Add(1.0);
@@ -55,6 +54,58 @@ void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const S
         }
     }
 }
+
+// A bump of depth at c, w wide on either side: depth (1 - u^2)^3, u = (x -
+// c) / w.
+struct Bump {
+    double c, w, depth;
+};
+
+// A curve wavering about a line: the graph of y = -a x^2 + lift plus bumps,
+// bent away beyond |x| = 1 so that it runs 100 long, as an open NURBS of the
+// order (clamped knots h apart over [-0.09, 0.09], coarser out to -50 and
+// 50; the points at the knots' Greville abscissae), turned by angle about
+// the origin and moved by shift; the mirror's line is the turned x axis
+// through o with the unit normal.
+struct WavyGraph {
+    SArray<MbCartPoint> points;
+    SArray<double> knots;
+    MbCartPoint o;
+    MbVector normal;
+
+    WavyGraph(int order, double h, double a, double lift, const std::vector<Bump>& bumps, double angle = 0.0,
+              const MbCartPoint& shift = MbCartPoint(0.0, 0.0))
+        : o(shift), normal(-std::sin(angle), std::cos(angle)) {
+        auto height = [&](double x) {
+            double y = -a * x * x + lift;
+            for (const Bump& b : bumps) {
+                const double u = (x - b.c) / b.w;
+                if (std::fabs(u) < 1.0) y += b.depth * std::pow(1.0 - u * u, 3);
+            }
+            if (std::fabs(x) > 1.0)
+                y += 0.05 * (std::fabs(x) - 1.0) * (std::fabs(x) - 1.0) * (x > 0.0 ? 1.0 : -0.7);
+            return y;
+        };
+        std::vector<double> breaks;
+        for (double x = -50.0; x < -0.09 - 1e-12; x += std::max(h, std::min(5.0, 0.25 * (-0.09 - x))))
+            breaks.push_back(x);
+        for (double x = -0.09; x < 0.09 - 1e-12; x += h) breaks.push_back(x);
+        for (double x = 0.09; x < 50.0 - 1e-12; x += std::max(h, std::min(5.0, 0.25 * (x - 0.09) + h)))
+            breaks.push_back(x);
+        breaks.push_back(50.0);
+        for (int i = 0; i + 1 < order; ++i) knots.Add(breaks.front());
+        for (const double b : breaks) knots.Add(b);
+        for (int i = 0; i + 1 < order; ++i) knots.Add(breaks.back());
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (size_t i = 0; i + order < knots.Count(); ++i) {
+            double x = 0.0;
+            for (int j = 1; j < order; ++j) x += knots[i + j];
+            x /= order - 1;
+            const double y = height(x);
+            points.Add(MbCartPoint(x * c - y * s + shift.x, x * s + y * c + shift.y));
+        }
+    }
+};
 
 TEST(MirrorCrossings, TwoCrossingsAFewLengthEpsApartAreBothGiven) {
     const SArray<MbCartPoint> points = Pts({
@@ -361,35 +412,84 @@ TEST(MirrorCrossings, ACrossingASearchFlewOverIsGiven) {
 // two stretches the curves share, whose records lie on one side of each
 // other, and both were lost.
 TEST(MirrorCrossings, TwoCrossingsThroughADipBetweenSharedStretchesAreGiven) {
-    auto bump = [](double x, double c, double w, double depth) {
-        const double u = (x - c) / w;
-        return std::fabs(u) < 1.0 ? depth * std::pow(1.0 - u * u, 3) : 0.0;
-    };
-    auto height = [&](double x) {
-        return bump(x, -0.02, 0.025, 5e-5) + bump(x, -0.0005, 0.006, -4e-5) + bump(x, 0.005, 0.005, 1.2e-5) +
-               (std::fabs(x) > 1.0 ? 0.05 * (std::fabs(x) - 1.0) * (std::fabs(x) - 1.0) * (x > 0.0 ? 1.0 : -0.7)
-                                   : 0.0);
-    };
-    // Clamped order 5 knots, fine (0.0019) over [-0.09, 0.09] and coarser
-    // out to -50 and 50; the points at the knots' Greville abscissae.
-    std::vector<double> breaks;
-    for (double x = -50.0; x < -0.09 - 1e-12; x += std::max(0.0019, std::min(5.0, 0.25 * (-0.09 - x))))
-        breaks.push_back(x);
-    for (double x = -0.09; x < 0.09 - 1e-12; x += 0.0019) breaks.push_back(x);
-    for (double x = 0.09; x < 50.0 - 1e-12; x += std::max(0.0019, std::min(5.0, 0.25 * (x - 0.09) + 0.0019)))
-        breaks.push_back(x);
-    breaks.push_back(50.0);
-    SArray<double> knots;
-    for (int i = 0; i < 4; ++i) knots.Add(breaks.front());
-    for (const double b : breaks) knots.Add(b);
-    for (int i = 0; i < 4; ++i) knots.Add(breaks.back());
-    SArray<MbCartPoint> points;
-    for (size_t i = 0; i + 5 < knots.Count(); ++i) {
-        const double x = (knots[i + 1] + knots[i + 2] + knots[i + 3] + knots[i + 4]) / 4.0;
-        points.Add(MbCartPoint(x, height(x)));
-    }
-    ExpectMirrorCrossings(5, points, knots, MbCartPoint(0.0, 0.0), MbVector(0.0, 1.0),
+    const WavyGraph g(5, 0.0019, 0.0, 0.0,
+                      {{-0.02, 0.025, 5e-5}, {-0.0005, 0.006, -4e-5}, {0.005, 0.005, 1.2e-5}});
+    ExpectMirrorCrossings(5, g.points, g.knots, g.o, g.normal,
                           {-0.0042722328544130930, 0.0036296126694398752}, 100.0);
+}
+
+// Graphs turned and moved, against their mirror images in the turned axis
+// (each crossing's parameter checked in 40 digits).
+struct WavyCase {
+    const char* what;
+    int order;
+    double h, a, lift;
+    std::vector<Bump> bumps;
+    double angle;
+    MbCartPoint shift;
+    std::vector<double> crossings;
+    double size;
+};
+
+TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
+    const WavyCase cases[] = {
+        // The curves part by 43 LengthEps between two crossings 0.0076
+        // apart; the searches from the pieces that hold both flew off to a
+        // crossing at 0.85, and the walk for the companion of the one
+        // found stopped where the curves parted by 16 LengthEps.
+        {"a dip 43 LengthEps deep between crossings 0.0076 apart",
+         5,
+         0.0015436072866177582,
+         1.4255827074947675e-05,
+         -2.0599327086727495e-05,
+         {{-0.02313096705449122, 0.007926079418957623, 4.426663892704502e-05}},
+         2.297121002476351,
+         MbCartPoint(-48.711957671699444, 35.12603662960875),
+         {-0.026911978561944996, -0.019349183698788323, 0.85391415513621014},
+         227.3},
+        {"a dip 63 LengthEps deep between crossings 0.0036 apart",
+         6,
+         0.0008896162876910742,
+         1.1642059699182776e-05,
+         -2.444005118331083e-06,
+         {{-0.005441045593731111, 0.016923565050420145, -1.828044534691947e-05},
+          {0.0003191354623493653, 0.0027710302609822274, 5.3530658810774364e-05}},
+         3.8489885983623338,
+         MbCartPoint(39.7569365197206, 28.173858223907118),
+         {-0.0013277367061546032, 0.0022599870905933524, 0.77023956515011134},
+         227.3},
+        // A search met the first crossing at an angle of 1.4 degrees and
+        // refined it to the touch 0.026 away, past the second crossing, the
+        // curves parting by 100 LengthEps between: the crossing was lost.
+        {"a crossing 0.026 before a touch, another between",
+         3,
+         0.000682213954126935,
+         0.039770816035103324,
+         1.8540236874803887e-08,
+         {{0.03779527050293584, 0.0048453416568451264, 3.5841637148995056e-06},
+          {-0.019753781605158456, 0.0114040515805046, 6.743004167547618e-05},
+          {-0.03227251536485805, 0.008638823216138854, -4.635525776644125e-06}},
+         0.4922681464376314,
+         MbCartPoint(-19.87569423569332, -49.427309984139704),
+         {-0.025656020906724014, -0.010994643882710616, 9.1285551707698913},
+         232.3},
+        {"a crossing 0.008 past a touch, another between",
+         6,
+         0.001253602819089897,
+         0.0944933303124182,
+         0.0,
+         {{-0.018927707421918502, 0.006478884674981658, 9.501737802243776e-05},
+          {0.006249048983202346, 0.0031668927458821665, 1.5375059623552082e-05}},
+         4.7086223279548225,
+         MbCartPoint(29.74900821099243, 14.823332858480882),
+         {-0.021959078881007781, -0.014656225580298831, 0.0079869522262928994},
+         335.6},
+    };
+    for (const WavyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps, c.angle, c.shift);
+        ExpectMirrorCrossings(c.order, g.points, g.knots, g.o, g.normal, c.crossings, c.size);
+    }
 }
 
 } // namespace
