@@ -2037,16 +2037,30 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
             // A node within the tolerance of a touch just beside it (inside
-            // both ranges) stands for the touch itself.
+            // both ranges) stands for the touch itself. An end of an open
+            // curve may lie on the other at a small angle, a crossing by the
+            // tangents, where the curves stay within the tolerance from a
+            // touch beside it on to the end: the touch stands for the end
+            // too, where the curves meet there as near or to the rounding
+            // of its coordinates.
+            auto openEnd = [](const MbCurve2D& c, double t) {
+                return !c.IsClosed() && (t == c.GetTMin() || t == c.GetTMax());
+            };
+            const bool end = openEnd(*c1, k1) || openEnd(*c2, k2);
             double r1 = k1, r2 = k2;
-            if (state == 1 && CurvesRunAlong(*c1, k1, *c2, k2) &&
+            if ((state == 1 || end) && CurvesRunAlong(*c1, k1, *c2, k2) &&
                 RefinePairTouch(*c1, *c2, contactTol(), r1, r2)) {
+                // How near the curves meet at the touch itself, before an
+                // end within paramEpsilon takes its parameter.
+                const MbCartPoint touch = PointAt(*c1, r1);
+                const double gap = touch.DistanceToPoint(PointAt(*c2, r2));
                 CorrectInPlace(*c1, r1);
                 CorrectInPlace(*c2, r2);
-                if (PointAt(*c1, r1).DistanceToPoint(PointAt(*c2, r2)) <
-                    PointAt(*c1, k1).DistanceToPoint(PointAt(*c2, k2))) {
+                if (gap < PointAt(*c1, k1).DistanceToPoint(PointAt(*c2, k2)) ||
+                    (end && gap <= CoordinateRounding(touch))) {
                     k1 = r1;
                     k2 = r2;
+                    state = 1;
                     memo.Found(k1, k2);
                 }
             }
@@ -2337,11 +2351,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     // Ends that meet within the contact tolerance: two ends a little apart
-    // beside a touch are no point of both curves.
+    // beside a touch are no point of both curves. Ends at a node found
+    // before (the touch beside them that stands for them) add nothing.
     for (double e1 : {a1, b1}) {
         for (double e2 : {a2, b2}) {
-            if (PointAt(*c1, e1).IsSame(PointAt(*c2, e2), contactTol()))
-                AddOrMergeCrossPoint(result, EndPoint(*c1, e1, *c2, e2), Math::paramRegion);
+            if (PointAt(*c1, e1).IsSame(PointAt(*c2, e2), contactTol())) add(EndPoint(*c1, e1, *c2, e2));
         }
     }
 }
