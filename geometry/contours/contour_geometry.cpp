@@ -646,9 +646,11 @@ void MbContour::OffsetCuspPoint(SArray<double>& params, double d) const {
     double off = 0.0;
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& seg = *segments[i];
-        const uint32_t from = params.Count();
-        seg.OffsetCuspPoint(params, d);
-        for (uint32_t k = from; k < params.Count(); ++k) params[k] = off + params[k] - seg.GetTMin();
+        // Into an array of their own: a segment may sort and sift what it
+        // is given, those of the segments before it among them.
+        SArray<double> own(0, 8);
+        seg.OffsetCuspPoint(own, d);
+        for (double t : own) params.Add(off + t - seg.GetTMin());
         off += seg.GetTRange();
         double tA = off - Math::paramEpsilon, tB = off + Math::paramEpsilon;
         if (i + 1 == n) {

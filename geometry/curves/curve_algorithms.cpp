@@ -2054,7 +2054,7 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // extremum of x or y as a sign change of that derivative, looked for just
     // inside the piece's ends (so that a corner's derivative from the other
     // side does not count) and at its quarter points.
-    const std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
+    std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
     // A curve built on others may jump a few rounding steps beside a break
     // or an end instead of at it (SidesOfJumpBeside): there a piece's end is
     // looked at a little inside too.
@@ -2062,6 +2062,22 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     if (EvaluationLevels(*this) > 1) {
         BreakStops(*this, r.tmin, r.tmax, nullptr, &breaks);
         std::sort(breaks.begin(), breaks.end());
+    }
+    // It also jumps inside what its breaks show as one smooth piece, past the
+    // cusps of the offsets it is built on (CurveTurnCuts), where a piece may
+    // reach farthest just before the jump: those are ends of pieces too.
+    // About such a cusp the level's speed falls below LengthEps, where the
+    // levels above take its derivative for their own, so that they jump
+    // there again, out and back, up to the width of that band beside the cut:
+    // the jump nearest the piece is looked for from its quarter point.
+    std::vector<double> turns = CurveTurnCuts(*this);
+    std::erase_if(turns, [&](double t) { return !(t > r.tmin && t < r.tmax); });
+    for (std::vector<double>* into : {&nodes, &breaks}) {
+        if (turns.empty()) break;
+        const size_t had = into->size();
+        into->insert(into->end(), turns.begin(), turns.end());
+        std::inplace_merge(into->begin(), into->begin() + std::ptrdiff_t(had), into->end());
+        into->erase(std::unique(into->begin(), into->end()), into->end());
     }
     auto mayJumpBeside = [&](double t) {
         return !breaks.empty() &&
@@ -2092,6 +2108,11 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
             _PointOn(probes[end], q);
             rect.Include(q);
             SidesOfJumpBeside(*this, t, p, probes[end], q, Norm(d[end]),
+                              [&](const MbCartPoint& side) { rect.Include(side); });
+            if (!std::binary_search(turns.begin(), turns.end(), node)) continue;
+            const int quarter = end == 0 ? 1 : 3;
+            _PointOn(probes[quarter], q);
+            SidesOfJumpBeside(*this, t, p, probes[quarter], q, Norm(d[quarter]),
                               [&](const MbCartPoint& side) { rect.Include(side); });
         }
         // A piece whose speeds promise no motion the doubles can show, and

@@ -409,8 +409,19 @@ int MbOffsetCurve::TrimmPart(double t1, double t2, MbCurve2D*& part2) {
     return result;
 }
 
+void OffsetOfOffsetCusps(const MbCurve2D& basis, double distance, double d, SArray<double>& params) {
+    if (d == 0.0) {
+        basis.OffsetCuspPoint(params, distance);
+        return;
+    }
+    for (const double s : {1.0, -1.0}) {
+        const double along = distance + s * d;
+        if (d * along > 0.0) basis.OffsetCuspPoint(params, along);
+    }
+}
+
 void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
-    if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
+    if (basis_) OffsetOfOffsetCusps(*basis_, distance_, d, params);
 }
 
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(double angle) const {

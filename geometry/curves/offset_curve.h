@@ -159,6 +159,16 @@ MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const Mb
 void OffsetMovingDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, MbVector& first,
                       MbVector* second);
 
+// The cusps of an offset at d of an offset at distance of basis (d 0: those
+// of the offset at distance itself), added to params. Where the offset runs
+// along its basis (1 - distance k > 0, k the basis's curvature) its normal is
+// the basis's, and an offset of it at d is one of the basis at distance + d;
+// where it runs back, past a cusp of its own, its normal is turned over, and
+// it is one at distance - d. At a root of 1 - (distance + s d) k the offset's
+// 1 - distance k is s d / (distance + s d): the roots of either count only
+// where that has the sign s, the direction the stretch needs.
+void OffsetOfOffsetCusps(const MbCurve2D& basis, double distance, double d, SArray<double>& params);
+
 // The basis pointer of a curve built on another one, read from a stream. A
 // null pointer (no sound curve writes one), an object of another class, a
 // curve whose record is still being read (CurveBeingRead), or a basis whose

@@ -317,7 +317,7 @@ bool MbOffsetExtendedCurve::GetBreakInfo(MbBreakInfo& info) const {
 }
 
 void MbOffsetExtendedCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
-    if (basis_) basis_->OffsetCuspPoint(params, distance_ + d);
+    if (basis_) OffsetOfOffsetCusps(*basis_, distance_, d, params);
 }
 
 MbCurve2D* MbOffsetExtendedCurve::WrapPiece(MbCurve2D* piece, double t1, double t2) const {

@@ -295,9 +295,12 @@ void MbReparamCurve::SelfIntersect(SArray<MbCrossPoint>& points) const {
 
 void MbReparamCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (!basis_) return;
-    const uint32_t first = params.Count();
-    basis_->OffsetCuspPoint(params, d);
-    MapBack(params, first);
+    // Into an array of their own: the basis may sort and sift what it is
+    // given, which is in this curve's parameters.
+    SArray<double> own(0, 8);
+    basis_->OffsetCuspPoint(own, d);
+    MapBack(own, 0);
+    for (double t : own) params.Add(t);
 }
 
 bool MbReparamCurve::DistanceAlong(double& t, double len, int sense) const {
