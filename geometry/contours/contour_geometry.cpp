@@ -646,9 +646,12 @@ void MbContour::OffsetCuspPoint(SArray<double>& params, double d) const {
     double off = 0.0;
     for (uint32_t i = 0; i < n; ++i) {
         const MbCurve2D& seg = *segments[i];
-        const uint32_t from = params.Count();
-        seg.OffsetCuspPoint(params, d);
-        for (uint32_t k = from; k < params.Count(); ++k) params[k] = off + params[k] - seg.GetTMin();
+        // Each segment's cusps on their own: a segment's search sorts the
+        // array it is given and drops a cusp beside one already in it, which
+        // would mix its parameters with the contour's found before.
+        SArray<double> cusps(0, 4);
+        seg.OffsetCuspPoint(cusps, d);
+        for (double t : cusps) params.Add(off + t - seg.GetTMin());
         off += seg.GetTRange();
         double tA = off - Math::paramEpsilon, tB = off + Math::paramEpsilon;
         if (i + 1 == n) {

@@ -295,8 +295,11 @@ void MbReparamCurve::SelfIntersect(SArray<MbCrossPoint>& points) const {
 
 void MbReparamCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (!basis_) return;
+    // The basis's cusps on their own: its search sorts the array it is given.
+    SArray<double> cusps(0, 4);
+    basis_->OffsetCuspPoint(cusps, d);
     const uint32_t first = params.Count();
-    basis_->OffsetCuspPoint(params, d);
+    for (double t : cusps) params.Add(t);
     MapBack(params, first);
 }
 
