@@ -13,6 +13,8 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
+#include "geometry/curves/reparam_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
 #include "tests/support/seed_curves.h"
 
@@ -413,6 +415,78 @@ TEST(ContourGeometry, OffsetCusps) {
     SArray<double> none(0, 4);
     c.OffsetCuspPoint(none, 0.5);
     for (double t : none) EXPECT_GT(std::fabs(t - 1.0), 1e-9);
+}
+
+// A segment's cusps land at the contour's parameters of that segment
+// however they lie against the cusps of the segments before: two copies of
+// one cubic have the same cusps at their own parameters, which the second
+// copy's search had dropped as ones the first had given, and a later segment
+// whose cusps come first along its own range had the contour's earlier ones
+// shifted in their stead (a NURBS's search sorts the array it fills). The
+// offset turns back at each: its speed vanishes there. A reparametrised
+// curve gives its basis's cusps at its own parameters alike.
+TEST(ContourGeometry, OffsetCuspsOfEverySegmentAtTheContoursParameters) {
+    const MbNurbs cubic = OpenCubic(false);
+    double at = 1.3;
+    const double d = 1.0 / cubic.Curvature(at);
+    SArray<double> own(0, 4);
+    cubic.OffsetCuspPoint(own, d);
+    ASSERT_GE(own.Count(), 1u);
+    const double range = cubic.GetTMax() - cubic.GetTMin();
+    auto cusps = [&](const MbCurve2D& c) {
+        SArray<double> found(0, 4);
+        c.OffsetCuspPoint(found, d);
+        std::vector<double> v = ToVector(found);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto expectTurnsBack = [&](const MbCurve2D& c, const std::vector<double>& got) {
+        MbOffsetCurve offset(c, d);
+        for (double t : got) {
+            MbVector speed, basisSpeed;
+            double u = t;
+            offset.FirstDer(u, speed);
+            u = t;
+            c.FirstDer(u, basisSpeed);
+            EXPECT_LT(speed.Length(), 1e-6 * basisSpeed.Length()) << t;
+        }
+    };
+    // The cubic twice, and a line before a copy of the cubic.
+    for (const bool lineFirst : {false, true}) {
+        MbContour chain;
+        if (lineFirst) chain.AddSegmentOrDeleteCurve(new MbLineSeg(MbCartPoint(-2, -1), MbCartPoint(0, 0)));
+        else chain.AddSegmentOrDeleteCurve(new MbNurbs(cubic));
+        const double off = chain.GetTMax();
+        auto* second = new MbNurbs(cubic);
+        MbCartPoint end, start;
+        double te = chain.GetTMax(), ts = second->GetTMin();
+        chain.PointOn(te, end);
+        second->PointOn(ts, start);
+        second->Move(MbVector(end.x - start.x, end.y - start.y));
+        ASSERT_TRUE(chain.AddSegmentOrDeleteCurve(second));
+        std::vector<double> want;
+        for (double t : own) {
+            if (!lineFirst) want.push_back(t);
+            want.push_back(off + t);
+        }
+        std::sort(want.begin(), want.end());
+        const std::vector<double> got = cusps(chain);
+        ASSERT_EQ(got.size(), want.size()) << lineFirst;
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * range) << lineFirst;
+        expectTurnsBack(chain, got);
+    }
+    // Reparametrised into [10, 10 + range / 2], with a cusp given before.
+    MbReparamCurve moved(*new MbNurbs(cubic), 10.0, 10.0 + range / 2.0);
+    SArray<double> found(0, 4);
+    found.Add(cubic.GetTMax() + 20.0);
+    moved.OffsetCuspPoint(found, d);
+    ASSERT_EQ(found.Count(), own.Count() + 1);
+    EXPECT_EQ(found[0], cubic.GetTMax() + 20.0);
+    std::vector<double> mapped = ToVector(found);
+    mapped.erase(mapped.begin());
+    std::sort(mapped.begin(), mapped.end());
+    for (size_t i = 0; i < own.Count(); ++i) EXPECT_NEAR(mapped[i], 10.0 + own[uint32_t(i)] / 2.0, 1e-9 * range);
+    expectTurnsBack(moved, mapped);
 }
 
 TEST(ContourGeometry, ClockwiseNearEdgesAndVertices) {
