@@ -19,6 +19,7 @@
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/nurbs.h"
 
 namespace {
 
@@ -741,6 +742,43 @@ void UnevenNodes(const MbCurve2D& c, const std::vector<double>& nodes, int depth
     }
 }
 
+// The smooth nodes given, each piece that holds a knot of a NURBS next to
+// a span shorter than a quarter of the piece cut at such knots into the
+// smooth nodes of the stretches between them: the piece's probes (its ends
+// and quarter points) may all lie on the long spans about such a span and
+// pass over it, where the curve runs hundreds of times faster and may turn
+// back (a hairpin in a short span before a multiple knot) though the
+// tangents at the probes agree and the ends run at much the same speed.
+std::vector<double> ShortSpanNodes(const MbCurve2D& c, std::vector<double> nodes) {
+    if (c.IsA() != ct_Nurbs || nodes.size() < 2) return nodes;
+    const SArray<double>& all = static_cast<const MbNurbs&>(c).GetKnots();
+    std::vector<double> knots;
+    for (double u : all)
+        if (knots.empty() || u > knots.back()) knots.push_back(u);
+    std::vector<double> out{nodes.front()}, cuts;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const double s = nodes[i - 1], e = nodes[i], quarter = (e - s) / 4.0;
+        cuts.clear();
+        for (auto k = std::upper_bound(knots.begin(), knots.end(), s); k != knots.end() && *k < e; ++k) {
+            const bool shortBefore = *k - *(k - 1) < quarter,
+                       shortAfter = k + 1 != knots.end() && *(k + 1) - *k < quarter;
+            if (shortBefore || shortAfter) cuts.push_back(*k);
+        }
+        if (cuts.empty()) {
+            out.push_back(e);
+            continue;
+        }
+        cuts.push_back(e);
+        double from = s;
+        for (double to : cuts) {
+            const std::vector<double> piece = CurveSmoothNodes(c, from, to, Math::deviateSag);
+            if (piece.size() >= 2) out.insert(out.end(), piece.begin() + 1, piece.end());
+            from = to;
+        }
+    }
+    return out;
+}
+
 // Whether a curve's speeds tell how it moves: those of splines, lines,
 // arcs and contours of them do; an offset's may be rounding noise.
 bool SpeedsTellMotion(const MbCurve2D& c) {
@@ -778,7 +816,7 @@ struct Chords {
         : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
         if (uneven && t.size() >= 2) {
             std::vector<double> nodes{t.front()};
-            UnevenNodes(c, t, kUnevenDepth, nodes);
+            UnevenNodes(c, ShortSpanNodes(c, std::move(t)), kUnevenDepth, nodes);
             t = std::move(nodes);
         }
         p.reserve(t.size());
