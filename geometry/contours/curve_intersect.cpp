@@ -806,14 +806,16 @@ bool SpeedsTellMotion(const MbCurve2D& c) {
 }
 
 // The chords of a curve's smooth pieces (knots and breaks included, the
-// tangent turning little along each): the nodes and their points. Uneven:
-// pieces that run unevenly cut again (UnevenNodes).
+// tangent turning little along each), over its range or a stretch [t1, t2]
+// of it: the nodes and their points. Uneven: pieces that run unevenly cut
+// again (UnevenNodes).
 struct Chords {
     std::vector<double> t;
     std::vector<MbCartPoint> p;
 
-    explicit Chords(const MbCurve2D& c, bool uneven = false)
-        : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
+    explicit Chords(const MbCurve2D& c, bool uneven = false) : Chords(c, c.GetTMin(), c.GetTMax(), uneven) {}
+    Chords(const MbCurve2D& c, double t1, double t2, bool uneven = false)
+        : t(CurveSmoothNodes(c, t1, t2, Math::deviateSag)) {
         if (uneven && t.size() >= 2) {
             std::vector<double> nodes{t.front()};
             UnevenNodes(c, ShortSpanNodes(c, std::move(t)), kUnevenDepth, nodes);
@@ -999,9 +1001,9 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
 
 template <class Start>
 void ChordPair(const MbCurve2D& c1, const Chords& a, size_t i, const MbCurve2D& c2, const Chords& b, size_t j,
-               Joint joint, Start& start) {
+               Joint joint, Start& start, int retries) {
     ChordPair(c1, ChordPiece{a.t[i], a.t[i + 1], a.p[i], a.p[i + 1]}, c2,
-              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start);
+              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start, retries);
 }
 
 // The rounding of the coordinates of two points: a chord between them no
@@ -1026,15 +1028,18 @@ MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
 // to knots and corners above all. The pairs whose boxes meet are found by a
 // grid of b's chords, so that the work follows the pairs that meet, not the
 // product of the pieces; they are taken in the order of both loops (a's
-// pieces, then b's, ascending), which sets the searches' starts.
+// pieces, then b's, ascending), which sets the searches' starts. A start
+// that answers what its search met has the pieces halved and tried again,
+// `retries` times (ChordPair).
 template <class Start>
-void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start) {
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start,
+                 int retries = 0) {
     std::vector<MbRect> boxes(b.Count());
     for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
     BoxGrid grid(std::move(boxes), 0.0);
     for (size_t i = 0; i < a.Count(); ++i)
         for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
-            ChordPair(c1, a, i, c2, b, j, Joint::none, start);
+            ChordPair(c1, a, i, c2, b, j, Joint::none, start, retries);
 }
 
 // The same for the pieces of one curve against each other: a piece turns
@@ -2374,16 +2379,51 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             return std::upper_bound(along2.begin(), along2.end(), u) ==
                    std::lower_bound(along2.begin(), along2.end(), v);
         };
+        // Two neighbouring crossings along one curve that pass to the same
+        // side of the other: the curve crosses the other between them (on
+        // any branch of it), or goes round one of its ends. Where the walk
+        // found nothing there (the crossings lie far apart, or its feet kept
+        // to one leg of the other's corner and the crossing lies on the
+        // next), the stretch between them is searched against the whole
+        // other curve: the chords of both start searches held inside their
+        // two pieces, the pieces halved where a search met nothing new.
+        auto searchStretch = [&](bool onFirst, double from, double to) {
+            const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
+            const Chords stretch(c, from, to);
+            auto start = [&](double u, double v, const ChordPiece& a, const ChordPiece& b) {
+                if (!NewtonInPieces(c, a.t0, a.t1, other, b.t0, b.t1, u, v)) return SearchMet::nothing;
+                double t1 = onFirst ? u : v, t2 = onFirst ? v : u;
+                Polish(*c1, *c2, t1, t2);
+                if (given(t1, t2) || TangencyState(*c1, t1, *c2, t2) != 0) return SearchMet::beyond;
+                addCrossing(t1, t2);
+                return SearchMet::within;
+            };
+            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, start, kRetryDepth);
+        };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size())) continue;
-            if (!(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2))) {
-                const int sa = sense(a);
-                if (sa == 0 || sa != sense(b) || !neighboursOn2(a.t2, b.t2)) continue;
+            const int sa = sense(a);
+            const bool same = sa != 0 && sa == sense(b);
+            int n = 0;
+            if (a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size() &&
+                (CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2) ||
+                 (same && neighboursOn2(a.t2, b.t2)))) {
+                double t1[2], t2[2];
+                n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
+                for (int i = 0; i < n; ++i) addCrossing(t1[i], t2[i]);
             }
-            double t1[2], t2[2];
-            const int n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
-            for (int i = 0; i < n; ++i) addCrossing(t1[i], t2[i]);
+            if (n == 0 && same) searchStretch(true, a.t1, b.t1);
+        }
+        // The same along c2, with the crossings found since.
+        records.clear();
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
+        std::sort(records.begin(), records.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t2 < b.t2; });
+        for (size_t k = 0; k + 1 < records.size(); ++k) {
+            const MbCrossPoint &a = records[k], &b = records[k + 1];
+            const int sa = sense(a);
+            if (sa != 0 && sa == sense(b)) searchStretch(false, a.t2, b.t2);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
