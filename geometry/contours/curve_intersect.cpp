@@ -175,6 +175,10 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
     return FirstDerAt(c2, v).Cross(p - q);
 }
 
+// How many stretches between two neighbouring crossings of one sense a
+// pair of curves searches against the other curve at most.
+constexpr int kStretchSearches = 16;
+
 // How far, times the sine of the curves' angle at the meeting, a meeting
 // may lie from a touch that stands for it, in contact tolerances. Where the
 // curves' distance d rises from d0 at the touch as the n-th power of the
@@ -2386,8 +2390,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // to one leg of the other's corner and the crossing lies on the
         // next), the stretch between them is searched against the whole
         // other curve: the chords of both start searches held inside their
-        // two pieces, the pieces halved where a search met nothing new.
+        // two pieces, the pieces halved where a search met nothing new. A
+        // few such stretches a pair at most: where rounding decides the
+        // senses (a curve along its mirror image) the pairs of one sense
+        // are many and tell nothing.
+        int stretchSearches = 0;
         auto searchStretch = [&](bool onFirst, double from, double to) {
+            if (++stretchSearches > kStretchSearches) return;
             const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
             const Chords stretch(c, from, to);
             auto start = [&](double u, double v, const ChordPiece& a, const ChordPiece& b) {
