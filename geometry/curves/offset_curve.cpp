@@ -424,6 +424,19 @@ void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (basis_) OffsetOfOffsetCusps(*basis_, distance_, d, params);
 }
 
+// The basis is searched, not the offset: every evaluation of an offset over
+// contours of offsets nested deep passes through all their levels, and where
+// the levels' derivatives are rounding noise the offset's own search
+// brackets a root every few probes.
+void MbOffsetCurve::Isoclinal(const MbVector& v, SArray<double>& params) const {
+    if (!basis_ || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    SArray<double> found(0, 8);
+    PieceIsoclinal(*basis_, v, found);
+    UniqueParams unique(params);
+    for (double t : found) unique.Add(t);
+    for (double t : *TurnCuts()) unique.Add(t);
+}
+
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(double angle) const {
     if (!smooth_ || smoothAngle_ != angle) {
         smooth_ = std::make_shared<const std::vector<double>>(MeasureCurveSmoothNodes(*this, GetTMin(), GetTMax(), angle));
