@@ -285,8 +285,9 @@ void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const {
 void MbOffsetCurve::CalculateGabarit(MbRect& rect) const {
     MbCurve2D::CalculateGabarit(rect);
     if (!basis_ || IsDegenerate()) return;
+    // Its cusps as found once and kept (TurnCuts), not searched again.
     SArray<double> params(0, 8);
-    OffsetCuspPoint(params, 0.0);
+    for (double t : *TurnCuts()) params.Add(t);
     basis_->Isoclinal(MbVector(1.0, 0.0), params);
     basis_->Isoclinal(MbVector(0.0, 1.0), params);
     const double tmin = GetTMin(), tmax = GetTMax();
