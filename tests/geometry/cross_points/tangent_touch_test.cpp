@@ -1833,7 +1833,8 @@ TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
 // an ellipse touching an open rational NURBS beside its end, beyond a
 // crossing at a small angle a tenth of the size away (the touch lies
 // between the crossing and the end); the mirror image of an order 6
-// rational NURBS touching it between two crossings; mirror images of
+// rational NURBS touching it between two crossings, and of an order 4 one
+// at a knot between two crossings; mirror images of
 // order 2 rational curves at a corner, and the seam corner of one touched
 // by a corner of another; a line touching an order 5
 // rational closed NURBS 3e-10 of a span before its seam; a segment at the
@@ -2067,6 +2068,42 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                      std::make_unique<MbLine>(
                          at130123, MbDirection(MbVector(-0.039706177594808698, -0.99921139878446619))),
                      at130123, -1});
+    // An order 4 rational NURBS and its mirror image in the tangent at the
+    // knot 3.2001, which cross at 3.1929 and 3.2076 and touch at the knot
+    // (checked in 40 digits). A parameter step either side of the touch
+    // they part by more than the pair's contact tolerance and less than
+    // LengthEps: the touch is no point of a common stretch.
+    const SArray<double> weights112974 =
+        Vals({0.44269988842622604, 0.29337055777875864, 0.9306228386392309, 0.36882221342693089,
+              1.3062148913295213, 1.0806572426909102, 2.2888389181382451, 2.2019499275366896, 0.48950366178332771});
+    const SArray<double> knots112974 =
+        Vals({0.73662864505064229, 0.73662864505064229, 0.73662864505064229, 0.73662864505064229,
+              1.1393419150240649, 1.1393419150240649, 1.1393419150240649, 1.8628011025745741, 3.200109977880746,
+              4.4612341112154752, 4.4612341112154752, 4.4612341112154752, 4.4612341112154752});
+    const MbNurbs knot112974 = Make(4, false,
+                                    Pts({{-41.188005064746569, 41.611152824624895},
+                                         {10.25594288727217, -0.8129366510201379},
+                                         {63.716289428220989, 46.189883548072288},
+                                         {-40.118970815267076, -49.79555031452383},
+                                         {66.300034756867746, 10.549816766993018},
+                                         {34.234163697434838, -54.174701218031515},
+                                         {48.231859682479268, -56.708074546402415},
+                                         {-52.149746175942298, -37.672434856522898},
+                                         {-36.308305418154319, 23.051589379268876}}),
+                                    weights112974, knots112974);
+    cases.push_back({"F12", std::make_unique<MbNurbs>(knot112974),
+                     std::make_unique<MbNurbs>(Make(4, false,
+                                                    Pts({{-71.050033740875392, -115.38937643380032},
+                                                         {-7.6233869855801331, -94.814060394756297},
+                                                         {24.847991154340306, -158.16138362660919},
+                                                         {-36.497951307865755, -30.757929485650276},
+                                                         {40.335681510239333, -125.95856468908622},
+                                                         {34.270916637386755, -53.981471511944385},
+                                                         {48.221240439804234, -56.763905539614086},
+                                                         {-52.139336734036597, -37.617706897273891},
+                                                         {-59.69739385462897, -99.917258558850079}}),
+                                                    weights112974, knots112974)),
+                     PointAt(knot112974, 3.200109977880746), -1});
     return cases;
 }
 
@@ -2083,7 +2120,7 @@ std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names
 }
 
 TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
-    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3", "F12"}));
 }
 
 // Corners of order 2 rational curves touching their mirror images (closed
