@@ -381,6 +381,7 @@ public:
 
     void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
         spans_ = &spans;
+        pieces_ = &pieces;
         budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
         for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
         std::sort(byCurve_.begin(), byCurve_.end(),
@@ -716,7 +717,26 @@ private:
             }
         }
         if (budget_ <= 0) return;
-        Add(SignChange(from, to, sign));
+        const double t = SignChange(from, to, sign);
+        if (end != 0 && AlongNeighbour(t, end)) return;
+        Add(t);
+    }
+
+    // Whether the curve at its parameter t, where it changes side at the
+    // corner of the current piece at its end `end` (-1 start, 1 end), runs
+    // along the neighbouring piece that meets it there: the curve passes
+    // the corner along that piece, on the line of this one within rounding,
+    // and whether it crosses the curve of pieces there is the neighbour's
+    // to tell (its changes of side, and the touch or crossing the searches
+    // found along it). A touch of the neighbour a little before the corner
+    // would otherwise gain a crossing at the corner itself.
+    bool AlongNeighbour(double t, int end) const {
+        const size_t count = pieces_->size(), index = piece_;
+        const StraightPiece& next = (*pieces_)[(index + (end > 0 ? 1 : count - 1)) % count];
+        if (&next == line_) return false;
+        const MbVector d = FirstDerAt(curve_, t);
+        const double length = d.Length();
+        return length > 0.0 && std::fabs(d.x * next.u.y - d.y * next.u.x) < Math::AngleEps * length;
     }
 
     // A closed curve whose distance is on the side sign at a, at the end of
@@ -803,6 +823,7 @@ private:
     SArray<MbCrossPoint>& result_;
     const uint32_t from_;
     const std::vector<SideSpan>* spans_ = nullptr;
+    const std::vector<StraightPiece>* pieces_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
     // The changes held: the record, the piece and where on it (as Hold).

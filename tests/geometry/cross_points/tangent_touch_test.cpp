@@ -2104,6 +2104,28 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                                                          {-59.69739385462897, -99.917258558850079}}),
                                                     weights112974, knots112974)),
                      PointAt(knot112974, 3.200109977880746), -1});
+    // An order 3 NURBS touching a leg of a closed order 2 polygon 4e-6 before
+    // its corner, the other leg turning away (no crossing near, checked in
+    // 40 digits): the corner lies on the toucher within rounding.
+    const MbNurbs corner9611 = Make(2, true,
+                                    Pts({{57.148902020428565, -12.934919347324595},
+                                         {18.63017403381442, -25.459124463575968},
+                                         {58.601647695103708, 17.900576851283375},
+                                         {57.792398966801244, 12.913927616419102}}),
+                                    Vals({1, 1, 1, 1}),
+                                    Vals({1.9249528262564635, 2.4201012936951525, 2.871670364648494,
+                                          4.1360578038815428, 4.767658847331945, 5.262807314770634,
+                                          5.714376385723976}));
+    cases.push_back({"F13", std::make_unique<MbNurbs>(corner9611),
+                     std::make_unique<MbNurbs>(Make(3, false,
+                                                    Pts({{62.817203158483238, 33.140320539839934},
+                                                         {50.032722625666949, -5.4230763597135336},
+                                                         {73.877292810944638, 31.094396377580267}}),
+                                                    Vals({1, 1, 1}),
+                                                    Vals({-0.17348380789022233, -0.17348380789022233,
+                                                          -0.17348380789022233, 0.088256383753699208,
+                                                          0.088256383753699208, 0.088256383753699208}))),
+                     PointAt(corner9611, 4.1360582773848185), -1});
     return cases;
 }
 
@@ -2128,8 +2150,12 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
 // corner: a search that met the curves there once missed the touch or took
 // its state from one leg of each; the seam corner of a closed one touched
 // by a corner of another (F9), whose legs beside the seam lie on both sides
-// of either leg's line.
-TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
+// of either leg's line; a curve touching one leg just before a corner
+// that lies on it within rounding (F13), whose change of side of the other
+// leg's line at the corner is no crossing.
+TEST(TangentTouch, FreshSeedsAtCorners) {
+    ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9", "F13"}));
+}
 
 // Touches at and beside seams and ends: a line 3e-10 of a span before a
 // seam, with the curve within the rounding of the line across the seam (F6,
