@@ -600,7 +600,7 @@ private:
     // change, so that every reference band at least as wide as that sees t
     // in the run of the change. Past the end of a closed curve's range t, a
     // and b name the points a period back (SeamChange).
-    bool Holds(double t, double a, double b, int sign) {
+    bool Holds(double t, double a, double b, int sign, double atLeast = 0.0) {
         const double tmax = curve_.GetTMax();
         const double at = curve_.IsClosed() && t > tmax ? t - (tmax - curve_.GetTMin()) : t;
         const MbCartPoint p = PointAt(curve_, at);
@@ -628,7 +628,7 @@ private:
             if (!std::isfinite(fromPoles)) fromPoles = 0.0;
         }
         const double level =
-            2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles});
+            std::max(atLeast, 2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles}));
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
@@ -684,6 +684,17 @@ private:
         }
         for (const uint32_t k : Candidates(lo, hi)) {
             if (Holds(CurveT(result_[k]), a, b, sign)) {
+                Hold(k, end);
+                return;
+            }
+        }
+        // A touch from which the distance stays within twice the tolerance
+        // all the way to the change: the curve runs along the line from the
+        // touch to the change within the tolerance, one place, where the
+        // rounding of the distance puts its change of side anywhere along
+        // the stretch (a contact of high order at a knot, crossed there).
+        for (const uint32_t k : candidates_) {
+            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, 2.0 * tol_)) {
                 Hold(k, end);
                 return;
             }

@@ -2157,6 +2157,50 @@ TEST(TangentTouch, FreshSeedsAtCorners) {
     ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9", "F13"}));
 }
 
+// A polyline along the tangent at a knot of multiplicity 2 of a closed
+// order 6 NURBS, which crosses it there at a contact of high order (one
+// real crossing 3.4e-9 of the size from the knot, checked in 40 digits):
+// the curve lies within the rounding of the line far to either side, and
+// the change of side the distance shows anywhere along that stretch is the
+// one point of the touch, not a second one beside it. Both argument orders.
+TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{15.473689182047067, 4.1963249068132384},
+                  {28.837852368110298, -4.8460248261831076},
+                  {7.143299024434242, 1.5692915227758277},
+                  {10.904530698852753, -14.479056814646388},
+                  {4.7497889185928557, 6.3284323823580166},
+                  {2.7440921277162147, 17.484997478409859},
+                  {-9.2380668423514685, 26.320493348400319},
+                  {22.797886465600811, 27.496333793591411},
+                  {-33.415693706561747, -14.320888707029741},
+                  {-29.453766771680456, 33.16440098148334},
+                  {33.278459135164496, -19.068829193949909}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-8.2236524673740057, -6.793163219127865, -5.7143404837179634, -4.008709402717928,
+                   -4.008709402717928, -2.0548150844413975, -2.0548150844413975, -0.59358351812698973,
+                   -0.59358351812698973, -0.59358351812698973, 0.9091046872808215, 2.5639961627607581,
+                   3.9944854110068979, 5.0733081464167995, 6.778939227416835, 6.778939227416835, 8.7328335456933655,
+                   8.7328335456933655, 10.194065112007774, 10.194065112007774, 10.194065112007774,
+                   11.696753317415585}));
+    const MbPolyline line(MbCartPoint(-2.3442519053686475, -24.994395199193288),
+                          MbCartPoint(41.07543983420743, 15.393429012807797));
+    const MbCartPoint at = PointAt(curve, 6.778939227416835);
+    const double size = PairSize(curve, line);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&curve, &line, got);
+        else
+            IntersectTwoCurves(&line, &curve, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        EXPECT_EQ(CountNear(got, at, 2e-4 * size), 1) << got.Count() << " points";
+        EXPECT_EQ(CountNear(got, at, 1e-7 * size), 1);
+    }
+}
+
 // Touches at and beside seams and ends: a line 3e-10 of a span before a
 // seam, with the curve within the rounding of the line across the seam (F6,
 // once given twice, a change of side on either side of the seam); a
