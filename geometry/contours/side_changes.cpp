@@ -688,13 +688,15 @@ private:
                 return;
             }
         }
-        // A touch from which the distance stays within twice the tolerance
-        // all the way to the change: the curve runs along the line from the
+        // A touch from which the distance stays within the tolerance all
+        // the way to the change: the curve runs along the line from the
         // touch to the change within the tolerance, one place, where the
         // rounding of the distance puts its change of side anywhere along
         // the stretch (a contact of high order at a knot, crossed there).
+        // Twice the tolerance is too wide: a crossing beside a touch with a
+        // dip of one to two tolerances between them is a place of its own.
         for (const uint32_t k : candidates_) {
-            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, 2.0 * tol_)) {
+            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
                 Hold(k, end);
                 return;
             }
