@@ -381,6 +381,7 @@ public:
 
     void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
         spans_ = &spans;
+        pieces_ = &pieces;
         budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
         for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
         std::sort(byCurve_.begin(), byCurve_.end(),
@@ -614,7 +615,7 @@ private:
     // change, so that every reference band at least as wide as that sees t
     // in the run of the change. Past either end of a closed curve's range t,
     // a and b name the points a period on or back (SeamChange, Change).
-    bool Holds(double t, double a, double b, int sign) {
+    bool Holds(double t, double a, double b, int sign, double atLeast = 0.0) {
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
         const double at = !curve_.IsClosed() ? t
                           : t > tmax         ? t - (tmax - tmin)
@@ -645,7 +646,7 @@ private:
             if (!std::isfinite(fromPoles)) fromPoles = 0.0;
         }
         const double level =
-            2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles});
+            std::max(atLeast, 2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles}));
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
@@ -705,6 +706,19 @@ private:
                 return;
             }
         }
+        // A touch from which the distance stays within the tolerance all
+        // the way to the change: the curve runs along the line from the
+        // touch to the change within the tolerance, one place, where the
+        // rounding of the distance puts its change of side anywhere along
+        // the stretch (a contact of high order at a knot, crossed there).
+        // Twice the tolerance is too wide: a crossing beside a touch with a
+        // dip of one to two tolerances between them is a place of its own.
+        for (const uint32_t k : candidates_) {
+            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+                Hold(k, end);
+                return;
+            }
+        }
         // A closed curve's records beyond its seam, where the records may
         // reach through it: a touch beside the seam, with the curve within
         // the rounding of the line on both sides of the seam, lies at
@@ -734,7 +748,26 @@ private:
             }
         }
         if (budget_ <= 0) return;
-        Add(SignChange(from, to, sign));
+        const double t = SignChange(from, to, sign);
+        if (end != 0 && AlongNeighbour(t, end)) return;
+        Add(t);
+    }
+
+    // Whether the curve at its parameter t, where it changes side at the
+    // corner of the current piece at its end `end` (-1 start, 1 end), runs
+    // along the neighbouring piece that meets it there: the curve passes
+    // the corner along that piece, on the line of this one within rounding,
+    // and whether it crosses the curve of pieces there is the neighbour's
+    // to tell (its changes of side, and the touch or crossing the searches
+    // found along it). A touch of the neighbour a little before the corner
+    // would otherwise gain a crossing at the corner itself.
+    bool AlongNeighbour(double t, int end) const {
+        const size_t count = pieces_->size(), index = piece_;
+        const StraightPiece& next = (*pieces_)[(index + (end > 0 ? 1 : count - 1)) % count];
+        if (&next == line_) return false;
+        const MbVector d = FirstDerAt(curve_, t);
+        const double length = d.Length();
+        return length > 0.0 && std::fabs(d.x * next.u.y - d.y * next.u.x) < Math::AngleEps * length;
     }
 
     // A closed curve whose distance is on the side sign at a, at the end of
@@ -821,6 +854,7 @@ private:
     SArray<MbCrossPoint>& result_;
     const uint32_t from_;
     const std::vector<SideSpan>* spans_ = nullptr;
+    const std::vector<StraightPiece>* pieces_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
     // The changes held: the record, the piece and where on it (as Hold).

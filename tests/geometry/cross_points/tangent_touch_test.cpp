@@ -1833,7 +1833,8 @@ TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
 // an ellipse touching an open rational NURBS beside its end, beyond a
 // crossing at a small angle a tenth of the size away (the touch lies
 // between the crossing and the end); the mirror image of an order 6
-// rational NURBS touching it between two crossings; mirror images of
+// rational NURBS touching it between two crossings, and of an order 4 one
+// at a knot between two crossings; mirror images of
 // order 2 rational curves at a corner, and the seam corner of one touched
 // by a corner of another; a line touching an order 5
 // rational closed NURBS 3e-10 of a span before its seam; a segment at the
@@ -2067,6 +2068,64 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                      std::make_unique<MbLine>(
                          at130123, MbDirection(MbVector(-0.039706177594808698, -0.99921139878446619))),
                      at130123, -1});
+    // An order 4 rational NURBS and its mirror image in the tangent at the
+    // knot 3.2001, which cross at 3.1929 and 3.2076 and touch at the knot
+    // (checked in 40 digits). A parameter step either side of the touch
+    // they part by more than the pair's contact tolerance and less than
+    // LengthEps: the touch is no point of a common stretch.
+    const SArray<double> weights112974 =
+        Vals({0.44269988842622604, 0.29337055777875864, 0.9306228386392309, 0.36882221342693089,
+              1.3062148913295213, 1.0806572426909102, 2.2888389181382451, 2.2019499275366896, 0.48950366178332771});
+    const SArray<double> knots112974 =
+        Vals({0.73662864505064229, 0.73662864505064229, 0.73662864505064229, 0.73662864505064229,
+              1.1393419150240649, 1.1393419150240649, 1.1393419150240649, 1.8628011025745741, 3.200109977880746,
+              4.4612341112154752, 4.4612341112154752, 4.4612341112154752, 4.4612341112154752});
+    const MbNurbs knot112974 = Make(4, false,
+                                    Pts({{-41.188005064746569, 41.611152824624895},
+                                         {10.25594288727217, -0.8129366510201379},
+                                         {63.716289428220989, 46.189883548072288},
+                                         {-40.118970815267076, -49.79555031452383},
+                                         {66.300034756867746, 10.549816766993018},
+                                         {34.234163697434838, -54.174701218031515},
+                                         {48.231859682479268, -56.708074546402415},
+                                         {-52.149746175942298, -37.672434856522898},
+                                         {-36.308305418154319, 23.051589379268876}}),
+                                    weights112974, knots112974);
+    cases.push_back({"F12", std::make_unique<MbNurbs>(knot112974),
+                     std::make_unique<MbNurbs>(Make(4, false,
+                                                    Pts({{-71.050033740875392, -115.38937643380032},
+                                                         {-7.6233869855801331, -94.814060394756297},
+                                                         {24.847991154340306, -158.16138362660919},
+                                                         {-36.497951307865755, -30.757929485650276},
+                                                         {40.335681510239333, -125.95856468908622},
+                                                         {34.270916637386755, -53.981471511944385},
+                                                         {48.221240439804234, -56.763905539614086},
+                                                         {-52.139336734036597, -37.617706897273891},
+                                                         {-59.69739385462897, -99.917258558850079}}),
+                                                    weights112974, knots112974)),
+                     PointAt(knot112974, 3.200109977880746), -1});
+    // An order 3 NURBS touching a leg of a closed order 2 polygon 4e-6 before
+    // its corner, the other leg turning away (no crossing near, checked in
+    // 40 digits): the corner lies on the toucher within rounding.
+    const MbNurbs corner9611 = Make(2, true,
+                                    Pts({{57.148902020428565, -12.934919347324595},
+                                         {18.63017403381442, -25.459124463575968},
+                                         {58.601647695103708, 17.900576851283375},
+                                         {57.792398966801244, 12.913927616419102}}),
+                                    Vals({1, 1, 1, 1}),
+                                    Vals({1.9249528262564635, 2.4201012936951525, 2.871670364648494,
+                                          4.1360578038815428, 4.767658847331945, 5.262807314770634,
+                                          5.714376385723976}));
+    cases.push_back({"F13", std::make_unique<MbNurbs>(corner9611),
+                     std::make_unique<MbNurbs>(Make(3, false,
+                                                    Pts({{62.817203158483238, 33.140320539839934},
+                                                         {50.032722625666949, -5.4230763597135336},
+                                                         {73.877292810944638, 31.094396377580267}}),
+                                                    Vals({1, 1, 1}),
+                                                    Vals({-0.17348380789022233, -0.17348380789022233,
+                                                          -0.17348380789022233, 0.088256383753699208,
+                                                          0.088256383753699208, 0.088256383753699208}))),
+                     PointAt(corner9611, 4.1360582773848185), -1});
     // An order 5 rational closed NURBS and its mirror image in the tangent
     // 5e-8 of a span past the seam: the touch, and a crossing 9e-5 of the
     // size before the seam, the curves parting by 0.5 of the tolerance
@@ -2086,7 +2145,7 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                    0.25100809568840987, 0.72465566271129822, 2.0164368273803031, 2.0164368273803031,
                    3.7655195291440569, 3.7655195291440569, 4.0264783413850607}));
     cases.push_back(
-        {"F12", std::make_unique<MbNurbs>(seam110159),
+        {"F14", std::make_unique<MbNurbs>(seam110159),
          std::make_unique<MbNurbs>(
              Make(5, true,
                   Pts({{-31.413919533262316, -78.218880111582521},
@@ -2107,7 +2166,7 @@ std::vector<EdgeTouch> FreshSeedTouches() {
     // the parameter before its seam, 8e-13 off the curve: its crossings 3.8e-8
     // of the size either side of the touch lie on both sides of the seam.
     cases.push_back(
-        {"F13",
+        {"F15",
          std::make_unique<MbLine>(MbCartPoint(-1.571180959390359, -6.6477134858192635),
                                   MbDirection(MbVector(-0.27154970446486848, 0.96242441677517865))),
          std::make_unique<MbNurbs>(
@@ -2132,7 +2191,7 @@ std::vector<EdgeTouch> FreshSeedTouches() {
     // Another order 6 rational open NURBS moved onto one beside its end, the
     // two running along each other about the touch.
     cases.push_back(
-        {"F14",
+        {"F16",
          std::make_unique<MbNurbs>(
              Make(6, false,
                   Pts({{-71.299445458031983, -33.76265440783979},
@@ -2191,7 +2250,7 @@ std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names
 }
 
 TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
-    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3", "F12"}));
 }
 
 // Corners of order 2 rational curves touching their mirror images (closed
@@ -2199,8 +2258,56 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
 // corner: a search that met the curves there once missed the touch or took
 // its state from one leg of each; the seam corner of a closed one touched
 // by a corner of another (F9), whose legs beside the seam lie on both sides
-// of either leg's line.
-TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
+// of either leg's line; a curve touching one leg just before a corner
+// that lies on it within rounding (F13), whose change of side of the other
+// leg's line at the corner is no crossing.
+TEST(TangentTouch, FreshSeedsAtCorners) {
+    ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9", "F13"}));
+}
+
+// A polyline along the tangent at a knot of multiplicity 2 of a closed
+// order 6 NURBS, which crosses it there at a contact of high order (one
+// real crossing 3.4e-9 of the size from the knot, checked in 40 digits):
+// the curve lies within the rounding of the line far to either side, and
+// the change of side the distance shows anywhere along that stretch is the
+// one point of the touch, not a second one beside it. Both argument orders.
+TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{15.473689182047067, 4.1963249068132384},
+                  {28.837852368110298, -4.8460248261831076},
+                  {7.143299024434242, 1.5692915227758277},
+                  {10.904530698852753, -14.479056814646388},
+                  {4.7497889185928557, 6.3284323823580166},
+                  {2.7440921277162147, 17.484997478409859},
+                  {-9.2380668423514685, 26.320493348400319},
+                  {22.797886465600811, 27.496333793591411},
+                  {-33.415693706561747, -14.320888707029741},
+                  {-29.453766771680456, 33.16440098148334},
+                  {33.278459135164496, -19.068829193949909}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-8.2236524673740057, -6.793163219127865, -5.7143404837179634, -4.008709402717928,
+                   -4.008709402717928, -2.0548150844413975, -2.0548150844413975, -0.59358351812698973,
+                   -0.59358351812698973, -0.59358351812698973, 0.9091046872808215, 2.5639961627607581,
+                   3.9944854110068979, 5.0733081464167995, 6.778939227416835, 6.778939227416835, 8.7328335456933655,
+                   8.7328335456933655, 10.194065112007774, 10.194065112007774, 10.194065112007774,
+                   11.696753317415585}));
+    const MbPolyline line(MbCartPoint(-2.3442519053686475, -24.994395199193288),
+                          MbCartPoint(41.07543983420743, 15.393429012807797));
+    const MbCartPoint at = PointAt(curve, 6.778939227416835);
+    const double size = PairSize(curve, line);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&curve, &line, got);
+        else
+            IntersectTwoCurves(&line, &curve, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        EXPECT_EQ(CountNear(got, at, 2e-4 * size), 1) << got.Count() << " points";
+        EXPECT_EQ(CountNear(got, at, 1e-7 * size), 1);
+    }
+}
 
 // Touches at and beside seams and ends: a line 3e-10 of a span before a
 // seam, with the curve within the rounding of the line across the seam (F6,
@@ -2210,14 +2317,14 @@ TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"
 // knots' rounding leaves before the seam (once missed); a line at the end
 // of a rational NURBS whose evaluated end lies off its last control point
 // (F11, once given twice); a mirror image touching beside a seam, beyond
-// which a crossing lies within the tolerance (F12: the bottom of the dip
+// which a crossing lies within the tolerance (F14: the bottom of the dip
 // between them, 6e-5 of the size off, was given in place of the touch); a
-// line whose crossings beside its touch lie on both sides of the seam (F13,
+// line whose crossings beside its touch lie on both sides of the seam (F15,
 // once given as two crossings); a NURBS touching another beside its end
-// (F14, once given 3.6e-5 of the size off). The touches checked in 40
+// (F16, once given 3.6e-5 of the size off). The touches checked in 40
 // digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F12", "F13", "F14"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16"}));
 }
 
 // Touches of NURBS whose meeting lies 1e-7 to 1e-6 of a span from the end of
