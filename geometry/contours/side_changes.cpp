@@ -406,13 +406,22 @@ public:
                 runs.back().last = m.t;
             }
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
-            for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            // A closed curve's first and last runs of one side are one run
+            // through its seam: the records that may hold the change at
+            // either end of it lie anywhere along it, on both sides of the
+            // seam (lo and hi taken on through it by a period).
+            const size_t n = runs.size();
+            const bool wraps =
+                curve_.IsClosed() && n > 2 && runs.front().sign != 0 && runs.front().sign == runs.back().sign;
+            const double period = tmax - tmin;
+            for (size_t i = 0; i + 1 < n; ++i) {
                 if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
                 int end = 0;
                 const Join join = AtJoin(runs[i].last, runs[i + 1].first, runs[i].sign, end);
                 if (join == Join::beyond) continue;
-                Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
-                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone, end);
+                const double lo = i > 0 ? runs[i - 1].last : wraps ? runs[n - 2].last - period : tmin;
+                const double hi = i + 2 < n ? runs[i + 2].first : wraps ? runs[1].first + period : tmax;
+                Change(runs[i].last, runs[i + 1].first, runs[i].sign, lo, hi, runs[i + 1].monotone, end);
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
@@ -563,14 +572,20 @@ private:
     // the middle's distance).
     bool Exceeds(double x, double y, int sign, double level) {
         // Past the end of a closed curve's range the curve runs on through
-        // its seam from the start.
+        // its seam from the start, and before its start from the end.
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
         if (curve_.IsClosed() && x >= tmax && y > x) {
             x -= period;
             y -= period;
         }
+        if (curve_.IsClosed() && y <= tmin && y > x) {
+            x += period;
+            y += period;
+        }
         if (curve_.IsClosed() && y > tmax && x < tmax)
             return Exceeds(x, tmax, sign, level) || Exceeds(tmin, y - period, sign, level);
+        if (curve_.IsClosed() && x < tmin && y > tmin)
+            return Exceeds(x + period, tmax, sign, level) || Exceeds(tmin, y, sign, level);
         bool beyond = false;
         Pieces(x, y, [&](const SidePoles& poles, double, double) {
             beyond = beyond || --budget_ < 0 || PieceExceeds(poles, sign, level, 0);
@@ -598,11 +613,14 @@ private:
     // side between a and b (from the side sign): where the distance stays
     // within twice its own at t (or the band) all the way from t to the
     // change, so that every reference band at least as wide as that sees t
-    // in the run of the change. Past the end of a closed curve's range t, a
-    // and b name the points a period back (SeamChange).
+    // in the run of the change. Past either end of a closed curve's range t,
+    // a and b name the points a period on or back (SeamChange, Change).
     bool Holds(double t, double a, double b, int sign, double atLeast = 0.0) {
-        const double tmax = curve_.GetTMax();
-        const double at = curve_.IsClosed() && t > tmax ? t - (tmax - curve_.GetTMin()) : t;
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        const double at = !curve_.IsClosed() ? t
+                          : t > tmax         ? t - (tmax - tmin)
+                          : t < tmin         ? t + (tmax - tmin)
+                                             : t;
         const MbCartPoint p = PointAt(curve_, at);
         const double f = (p - line_->a).Cross(line_->u);
         const double size =
