@@ -19,6 +19,7 @@
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/splines/nurbs.h"
 
 namespace {
 
@@ -173,6 +174,10 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
     gap = p.DistanceToPoint(q);
     return FirstDerAt(c2, v).Cross(p - q);
 }
+
+// How many stretches between two neighbouring crossings of one sense a
+// pair of curves searches against the other curve at most.
+constexpr int kStretchSearches = 16;
 
 // How far, times the sine of the curves' angle at the meeting, a meeting
 // may lie from a touch that stands for it, in contact tolerances. Where the
@@ -748,6 +753,43 @@ void UnevenNodes(const MbCurve2D& c, const std::vector<double>& nodes, int depth
     }
 }
 
+// The smooth nodes given, each piece that holds a knot of a NURBS next to
+// a span shorter than a quarter of the piece cut at such knots into the
+// smooth nodes of the stretches between them: the piece's probes (its ends
+// and quarter points) may all lie on the long spans about such a span and
+// pass over it, where the curve runs hundreds of times faster and may turn
+// back (a hairpin in a short span before a multiple knot) though the
+// tangents at the probes agree and the ends run at much the same speed.
+std::vector<double> ShortSpanNodes(const MbCurve2D& c, std::vector<double> nodes) {
+    if (c.IsA() != ct_Nurbs || nodes.size() < 2) return nodes;
+    const SArray<double>& all = static_cast<const MbNurbs&>(c).GetKnots();
+    std::vector<double> knots;
+    for (double u : all)
+        if (knots.empty() || u > knots.back()) knots.push_back(u);
+    std::vector<double> out{nodes.front()}, cuts;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const double s = nodes[i - 1], e = nodes[i], quarter = (e - s) / 4.0;
+        cuts.clear();
+        for (auto k = std::upper_bound(knots.begin(), knots.end(), s); k != knots.end() && *k < e; ++k) {
+            const bool shortBefore = *k - *(k - 1) < quarter,
+                       shortAfter = k + 1 != knots.end() && *(k + 1) - *k < quarter;
+            if (shortBefore || shortAfter) cuts.push_back(*k);
+        }
+        if (cuts.empty()) {
+            out.push_back(e);
+            continue;
+        }
+        cuts.push_back(e);
+        double from = s;
+        for (double to : cuts) {
+            const std::vector<double> piece = CurveSmoothNodes(c, from, to, Math::deviateSag);
+            if (piece.size() >= 2) out.insert(out.end(), piece.begin() + 1, piece.end());
+            from = to;
+        }
+    }
+    return out;
+}
+
 // Whether a curve's speeds tell how it moves: those of splines, lines,
 // arcs and contours of them do; an offset's may be rounding noise.
 bool SpeedsTellMotion(const MbCurve2D& c) {
@@ -775,17 +817,19 @@ bool SpeedsTellMotion(const MbCurve2D& c) {
 }
 
 // The chords of a curve's smooth pieces (knots and breaks included, the
-// tangent turning little along each): the nodes and their points. Uneven:
-// pieces that run unevenly cut again (UnevenNodes).
+// tangent turning little along each), over its range or a stretch [t1, t2]
+// of it: the nodes and their points. Uneven: pieces that run unevenly cut
+// again (UnevenNodes).
 struct Chords {
     std::vector<double> t;
     std::vector<MbCartPoint> p;
 
-    explicit Chords(const MbCurve2D& c, bool uneven = false)
-        : t(CurveSmoothNodes(c, c.GetTMin(), c.GetTMax(), Math::deviateSag)) {
+    explicit Chords(const MbCurve2D& c, bool uneven = false) : Chords(c, c.GetTMin(), c.GetTMax(), uneven) {}
+    Chords(const MbCurve2D& c, double t1, double t2, bool uneven = false)
+        : t(CurveSmoothNodes(c, t1, t2, Math::deviateSag)) {
         if (uneven && t.size() >= 2) {
             std::vector<double> nodes{t.front()};
-            UnevenNodes(c, t, kUnevenDepth, nodes);
+            UnevenNodes(c, ShortSpanNodes(c, std::move(t)), kUnevenDepth, nodes);
             t = std::move(nodes);
         }
         p.reserve(t.size());
@@ -968,9 +1012,9 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
 
 template <class Start>
 void ChordPair(const MbCurve2D& c1, const Chords& a, size_t i, const MbCurve2D& c2, const Chords& b, size_t j,
-               Joint joint, Start& start) {
+               Joint joint, Start& start, int retries) {
     ChordPair(c1, ChordPiece{a.t[i], a.t[i + 1], a.p[i], a.p[i + 1]}, c2,
-              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start);
+              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start, retries);
 }
 
 // The rounding of the coordinates of two points: a chord between them no
@@ -995,15 +1039,18 @@ MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
 // to knots and corners above all. The pairs whose boxes meet are found by a
 // grid of b's chords, so that the work follows the pairs that meet, not the
 // product of the pieces; they are taken in the order of both loops (a's
-// pieces, then b's, ascending), which sets the searches' starts.
+// pieces, then b's, ascending), which sets the searches' starts. A start
+// that answers what its search met has the pieces halved and tried again,
+// `retries` times (ChordPair).
 template <class Start>
-void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start) {
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start,
+                 int retries = 0) {
     std::vector<MbRect> boxes(b.Count());
     for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
     BoxGrid grid(std::move(boxes), 0.0);
     for (size_t i = 0; i < a.Count(); ++i)
         for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
-            ChordPair(c1, a, i, c2, b, j, Joint::none, start);
+            ChordPair(c1, a, i, c2, b, j, Joint::none, start, retries);
 }
 
 // The same for the pieces of one curve against each other: a piece turns
@@ -2343,16 +2390,56 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             return std::upper_bound(along2.begin(), along2.end(), u) ==
                    std::lower_bound(along2.begin(), along2.end(), v);
         };
+        // Two neighbouring crossings along one curve that pass to the same
+        // side of the other: the curve crosses the other between them (on
+        // any branch of it), or goes round one of its ends. Where the walk
+        // found nothing there (the crossings lie far apart, or its feet kept
+        // to one leg of the other's corner and the crossing lies on the
+        // next), the stretch between them is searched against the whole
+        // other curve: the chords of both start searches held inside their
+        // two pieces, the pieces halved where a search met nothing new. A
+        // few such stretches a pair at most: where rounding decides the
+        // senses (a curve along its mirror image) the pairs of one sense
+        // are many and tell nothing.
+        int stretchSearches = 0;
+        auto searchStretch = [&](bool onFirst, double from, double to) {
+            if (++stretchSearches > kStretchSearches) return;
+            const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
+            const Chords stretch(c, from, to);
+            auto start = [&](double u, double v, const ChordPiece& a, const ChordPiece& b) {
+                if (!NewtonInPieces(c, a.t0, a.t1, other, b.t0, b.t1, u, v)) return SearchMet::nothing;
+                double t1 = onFirst ? u : v, t2 = onFirst ? v : u;
+                Polish(*c1, *c2, t1, t2);
+                if (given(t1, t2) || TangencyState(*c1, t1, *c2, t2) != 0) return SearchMet::beyond;
+                addCrossing(t1, t2);
+                return SearchMet::within;
+            };
+            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, start, kRetryDepth);
+        };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
-            if (!(a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size())) continue;
-            if (!(CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2))) {
-                const int sa = sense(a);
-                if (sa == 0 || sa != sense(b) || !neighboursOn2(a.t2, b.t2)) continue;
+            const int sa = sense(a);
+            const bool same = sa != 0 && sa == sense(b);
+            int n = 0;
+            if (a.p.DistanceToPoint(b.p) <= kTouchBesideReach * size() &&
+                (CurvesRunAlong(*c1, a.t1, *c2, a.t2) || CurvesRunAlong(*c1, b.t1, *c2, b.t2) ||
+                 (same && neighboursOn2(a.t2, b.t2)))) {
+                double t1[2], t2[2];
+                n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
+                for (int i = 0; i < n; ++i) addCrossing(t1[i], t2[i]);
             }
-            double t1[2], t2[2];
-            const int n = CrossingsBetweenRecords(*c1, *c2, a.t1, a.t2, b.t1, b.t2, contactTol(), t1, t2);
-            for (int i = 0; i < n; ++i) addCrossing(t1[i], t2[i]);
+            if (n == 0 && same) searchStretch(true, a.t1, b.t1);
+        }
+        // The same along c2, with the crossings found since.
+        records.clear();
+        for (uint32_t k = first; k < result.Count(); ++k)
+            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
+        std::sort(records.begin(), records.end(),
+                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t2 < b.t2; });
+        for (size_t k = 0; k + 1 < records.size(); ++k) {
+            const MbCrossPoint &a = records[k], &b = records[k + 1];
+            const int sa = sense(a);
+            if (sa != 0 && sa == sense(b)) searchStretch(false, a.t2, b.t2);
         }
         if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
     }
