@@ -155,6 +155,9 @@ public:
     double CalculateLengthT1T2(double t1, double t2, double eps) const override;
     bool DistanceAlong(double& t, double len, int sense) const override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // Each segment's answers, at the contour's parameters: within a segment
+    // the contour's tangent is the segment's.
+    void Isoclinal(const MbVector& v, SArray<double>& params) const override;
     bool IsStraight() const override;
     double GetRadius() const override;
     // A closed polygon of line segments through the points (no tests).

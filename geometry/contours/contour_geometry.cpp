@@ -662,6 +662,54 @@ void MbContour::OffsetCuspPoint(SArray<double>& params, double d) const {
     }
 }
 
+void MbContour::Isoclinal(const MbVector& v, SArray<double>& params) const {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    UniqueParams unique(params);
+    auto add = [&](double u) {
+        CorrectCyclicParameter(u);
+        unique.Add(u);
+    };
+    // Each segment's answers, and each joint where the tangent of a side
+    // runs along v to the rounding: the search along the whole contour
+    // takes the change of sign across such a joint for a root, where a
+    // segment's own search finds none at its end unless exactly zero.
+    const double vLength = v.Length();
+    auto along = [&](const MbCurve2D& seg, double t) {
+        const MbVector d = FirstDerAt(seg, t);
+        return std::fabs(v.Cross(d)) <= 1e-12 * vLength * d.Length();
+    };
+    bool any = false, firstAlong = false, lastAlong = false;
+    double off = 0.0;
+    for (const MbCurve2D* seg : segments) {
+        const double tmin = seg->GetTMin(), tmax = seg->GetTMax(), range = tmax - tmin;
+        // A segment the parameter never reaches (FindSegment) has no tangent.
+        if (range > Math::paramEpsilon) {
+            SArray<double> found(0, 8);
+            PieceIsoclinal(*seg, v, found);
+            for (double t : found) {
+                if (!(t >= tmin && t <= tmax)) continue;
+                // A closed segment names its seam by one end; both ends are
+                // places of the contour.
+                if (seg->IsClosed() && (t - tmin < Math::paramEpsilon || tmax - t < Math::paramEpsilon)) {
+                    add(off);
+                    add(off + range);
+                } else {
+                    add(off + (t - tmin));
+                }
+            }
+            const bool in = along(*seg, tmin);
+            if (!any)
+                firstAlong = in;
+            else if (in || lastAlong)
+                add(off);
+            lastAlong = along(*seg, tmax);
+            any = true;
+        }
+        off += range;
+    }
+    if (closed && (firstAlong || lastAlong)) add(0.0);
+}
+
 // --- comparison ----------------------------------------------------------------------------
 
 bool MbContour::IsSame(const MbCurve2D& other) const {

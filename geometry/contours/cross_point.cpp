@@ -57,18 +57,17 @@ public:
         return d < 1e-3 * Spread() || d < SamePointDistance(c1_, c2_);
     }
 
-    // A distance below which Same holds whatever it is, known without
-    // measuring a box that is not measured yet: the spread of either curve,
-    // or the boxes of two offsets whose boxes are kept (0 where neither
-    // tells).
-    double SurelyBelow() {
+    // The pair's contact tolerance (ContactTolerance of the diagonal of
+    // the boxes of its bounded curves), told from the spread of either
+    // curve where one has a spread, so that no box of an offset is measured
+    // here either.
+    double Contact() {
         const double spread = Spread();
-        double sure = 1e-3 * spread > 0.0 ? 1e-3 * spread : 0.0;
-        auto boxKept = [](const MbCurve2D& c) {
-            return c.IsA() == ct_OffsetCurve && !static_cast<const MbOffsetCurve&>(c).CachedGabarit().IsEmpty();
-        };
-        if (boxKept(c1_) && boxKept(c2_)) sure = std::max(sure, SamePointDistance(c1_, c2_));
-        return std::min(sure, Math::LengthEps);
+        if (!std::isnan(spread)) return ContactTolerance(spread);
+        MbRect box;
+        for (const MbCurve2D* c : {&c1_, &c2_})
+            if (c->IsA() != ct_Line) c->AddYourGabaritTo(box);
+        return box.IsEmpty() ? Math::LengthEps : ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
     }
 
 private:
@@ -156,21 +155,26 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     // A point whose foot beside the touch lies near enough is on the second
     // curve; only one that lies farther asks for the nearest point of the
     // whole curve (over nested offsets, thousands of evaluations a search),
-    // and that search stops once it is surely near enough.
+    // and that search stops once it is surely near enough. Near enough is
+    // the pair's contact tolerance: curves that part by more than that a
+    // step either side of the touch run apart there, however little (a
+    // touch at a knot of a high order curve and its mirror image, 8.7e-7
+    // apart a step away where the tolerance is 1.6e-7, is a touch).
     SamePointScale scale(c1, c2);
-    const double sure = scale.SurelyBelow();
+    const double tol = scale.Contact();
+    auto within = [&](double distance) { return distance <= tol; };
     if (self) {
         auto onOther = [&](const MbCartPoint& q) {
             double u = point.t2;
             const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
-            return (apart(u, point.t2) <= half && scale.Same(foot)) ||
-                   scale.Same(WindowDistanceBelow(c2, q, point.t2, half, sure));
+            return (apart(u, point.t2) <= half && within(foot)) ||
+                   within(WindowDistanceBelow(c2, q, point.t2, half, tol));
         };
         return onOther(plus) && onOther(minus);
     }
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        return scale.Same(LocalFoot(c2, q, u).DistanceToPoint(q)) || scale.Same(c2.DistanceToPointBelow(q, sure));
+        return within(LocalFoot(c2, q, u).DistanceToPoint(q)) || within(c2.DistanceToPointBelow(q, tol));
     };
     return onSecond(plus) && onSecond(minus);
 }

@@ -198,27 +198,28 @@ constexpr double kTouchSpreads = 4.0;
 
 // Whether a touch refined from a meeting of two curves stands for it: at
 // the touch's point p the curves lie gap apart, on the side atTouch (a
-// signed distance, or its sign) of each other, and on the side beyond as
-// far past the touch again as twice the meeting lies before it. They meet
-// at the touch to the rounding of its coordinates, or they pass back beyond
-// it, farther than they lie apart at the touch, so that the rounding, or a
-// dip within the tolerance, split one touch into two crossings. A crossing
-// beside a dip within the tolerance that the curves do not cross back from
-// (they come back only to touch farther on, or part) stays where it lies on
-// both curves: the bottom of the dip does not. Where they come back to
-// touch, the place beyond is that touch itself for a dip of the third order
-// (the curves' distance a square times a line), and its side there is the
-// rounding's: a crossing beside a touch was given as a touch at the bottom
-// of the dip between them, and lost. Nor does a touch from whose stretch
-// the meeting lies too far for its angle there (spread: the distance from
-// the meeting's point to p times the sine of that angle; kTouchSpreads): a
-// curve and its mirror image cross at small angles a few thousandths from a
-// touch, the curves parting by a hundred tolerances between, and such a
-// crossing refined to the touch was lost.
-bool StandsForMeeting(double atTouch, double gap, double beyond, const MbCartPoint& p, double spread,
-                      double tol) {
+// signed distance, or its sign) of each other, and on the side beyond,
+// beyondGap apart, as far past the touch again as twice the meeting lies
+// before it. They meet at the touch to the rounding of its coordinates, or
+// they pass back beyond it, parting there beyond that rounding, so that the
+// rounding, or a dip within the tolerance, split one touch into two
+// crossings. Where they meet beyond to the rounding, its side tells
+// nothing: the bottom of a dip between a crossing and a touch of their own
+// (a curve and its mirror image beside a seam), whose place beyond lay by
+// the touch, was taken for one touch in place of both. A crossing beside a
+// dip within the tolerance that the curves do not cross back from (they come back only to touch farther on,
+// or part) stays where it lies on both curves: the bottom of the dip does
+// not. Nor does a touch from whose stretch the meeting lies too far for its
+// angle there (spread: the distance from the meeting's point to p times the
+// sine of that angle; kTouchSpreads): a curve and its mirror image cross
+// at small angles a few thousandths from a touch, the curves parting by a
+// hundred tolerances between, and such a crossing refined to the touch was
+// lost.
+bool StandsForMeeting(double atTouch, double gap, double beyond, double beyondGap, const MbCartPoint& p,
+                      double spread, double tol) {
+    const double rounding = CoordinateRounding(p);
     return !(spread > kTouchSpreads * tol) &&
-           (gap <= CoordinateRounding(p) || (atTouch * beyond < 0.0 && std::fabs(beyond) > std::fabs(atTouch)));
+           (gap <= rounding || (atTouch * beyond < 0.0 && beyondGap > rounding));
 }
 
 // The parameter as far past the touch u as twice the meeting t lies
@@ -259,7 +260,8 @@ bool RefineImplicitTouch(const MbCurve2D& curve, Value& value, Slope& slope, dou
     value(root, unused, rate);
     const MbCartPoint p = PointAt(curve, t[0]);
     const double spread = p.DistanceToPoint(at.p) * std::fabs(rate) / at.d[0].Length();
-    if (!StandsForMeeting(atTouch, std::fabs(atTouch), beyond, p, spread, tol)) return false;
+    if (!StandsForMeeting(atTouch, std::fabs(atTouch), beyond, std::fabs(beyond), p, spread, tol))
+        return false;
     root = t[0];
     return true;
 }
@@ -335,15 +337,15 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     }
     double t[2] = {t1, t2};
     if (!SolvePairTouch(c1, c2, tol, t[0], t[1])) return false;
-    double v = t[1], beyondV = BeyondTouch(c2, t2, t[1]), apart = 0.0, unused = 0.0;
+    double v = t[1], beyondV = BeyondTouch(c2, t2, t[1]), apart = 0.0, beyondGap = 0.0;
     const double atTouch = SideAt(c1, c2, t[0], v, apart);
-    const double beyond = SideAt(c1, c2, BeyondTouch(c1, t1, t[0]), beyondV, unused);
+    const double beyond = SideAt(c1, c2, BeyondTouch(c1, t1, t[0]), beyondV, beyondGap);
     const Jet j1 = JetAt(c1, t1, 1);
     const MbVector d2 = FirstDerAt(c2, t2);
     const MbCartPoint p = PointAt(c1, t[0]);
     const double spread =
         p.DistanceToPoint(j1.p) * std::fabs(j1.d[0].Cross(d2)) / (j1.d[0].Length() * d2.Length());
-    if (!StandsForMeeting(atTouch, apart, beyond, p, spread, tol)) return false;
+    if (!StandsForMeeting(atTouch, apart, beyond, beyondGap, p, spread, tol)) return false;
     t1 = t[0];
     t2 = t[1];
     return true;

@@ -381,6 +381,7 @@ public:
 
     void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
         spans_ = &spans;
+        pieces_ = &pieces;
         budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
         for (uint32_t k = from_; k < result_.Count(); ++k) byCurve_.push_back(k);
         std::sort(byCurve_.begin(), byCurve_.end(),
@@ -405,13 +406,22 @@ public:
                 runs.back().last = m.t;
             }
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
-            for (size_t i = 0; i + 1 < runs.size(); ++i) {
+            // A closed curve's first and last runs of one side are one run
+            // through its seam: the records that may hold the change at
+            // either end of it lie anywhere along it, on both sides of the
+            // seam (lo and hi taken on through it by a period).
+            const size_t n = runs.size();
+            const bool wraps =
+                curve_.IsClosed() && n > 2 && runs.front().sign != 0 && runs.front().sign == runs.back().sign;
+            const double period = tmax - tmin;
+            for (size_t i = 0; i + 1 < n; ++i) {
                 if (runs[i].sign == 0 || runs[i + 1].sign != -runs[i].sign) continue;
                 int end = 0;
                 const Join join = AtJoin(runs[i].last, runs[i + 1].first, runs[i].sign, end);
                 if (join == Join::beyond) continue;
-                Change(runs[i].last, runs[i + 1].first, runs[i].sign, i > 0 ? runs[i - 1].last : tmin,
-                       i + 2 < runs.size() ? runs[i + 2].first : tmax, runs[i + 1].monotone, end);
+                const double lo = i > 0 ? runs[i - 1].last : wraps ? runs[n - 2].last - period : tmin;
+                const double hi = i + 2 < n ? runs[i + 2].first : wraps ? runs[1].first + period : tmax;
+                Change(runs[i].last, runs[i + 1].first, runs[i].sign, lo, hi, runs[i + 1].monotone, end);
             }
             if (curve_.IsClosed() && runs.size() > 1 && runs.front().sign != 0 &&
                 runs.back().sign == -runs.front().sign)
@@ -562,14 +572,20 @@ private:
     // the middle's distance).
     bool Exceeds(double x, double y, int sign, double level) {
         // Past the end of a closed curve's range the curve runs on through
-        // its seam from the start.
+        // its seam from the start, and before its start from the end.
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
         if (curve_.IsClosed() && x >= tmax && y > x) {
             x -= period;
             y -= period;
         }
+        if (curve_.IsClosed() && y <= tmin && y > x) {
+            x += period;
+            y += period;
+        }
         if (curve_.IsClosed() && y > tmax && x < tmax)
             return Exceeds(x, tmax, sign, level) || Exceeds(tmin, y - period, sign, level);
+        if (curve_.IsClosed() && x < tmin && y > tmin)
+            return Exceeds(x + period, tmax, sign, level) || Exceeds(tmin, y, sign, level);
         bool beyond = false;
         Pieces(x, y, [&](const SidePoles& poles, double, double) {
             beyond = beyond || --budget_ < 0 || PieceExceeds(poles, sign, level, 0);
@@ -597,11 +613,14 @@ private:
     // side between a and b (from the side sign): where the distance stays
     // within twice its own at t (or the band) all the way from t to the
     // change, so that every reference band at least as wide as that sees t
-    // in the run of the change. Past the end of a closed curve's range t, a
-    // and b name the points a period back (SeamChange).
-    bool Holds(double t, double a, double b, int sign) {
-        const double tmax = curve_.GetTMax();
-        const double at = curve_.IsClosed() && t > tmax ? t - (tmax - curve_.GetTMin()) : t;
+    // in the run of the change. Past either end of a closed curve's range t,
+    // a and b name the points a period on or back (SeamChange, Change).
+    bool Holds(double t, double a, double b, int sign, double atLeast = 0.0) {
+        const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        const double at = !curve_.IsClosed() ? t
+                          : t > tmax         ? t - (tmax - tmin)
+                          : t < tmin         ? t + (tmax - tmin)
+                                             : t;
         const MbCartPoint p = PointAt(curve_, at);
         const double f = (p - line_->a).Cross(line_->u);
         const double size =
@@ -627,7 +646,7 @@ private:
             if (!std::isfinite(fromPoles)) fromPoles = 0.0;
         }
         const double level =
-            2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles});
+            std::max(atLeast, 2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles}));
         if (!(level <= 2.0 * tol_)) return false;
         const double x = std::clamp(t, a, b);
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
@@ -687,6 +706,19 @@ private:
                 return;
             }
         }
+        // A touch from which the distance stays within the tolerance all
+        // the way to the change: the curve runs along the line from the
+        // touch to the change within the tolerance, one place, where the
+        // rounding of the distance puts its change of side anywhere along
+        // the stretch (a contact of high order at a knot, crossed there).
+        // Twice the tolerance is too wide: a crossing beside a touch with a
+        // dip of one to two tolerances between them is a place of its own.
+        for (const uint32_t k : candidates_) {
+            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+                Hold(k, end);
+                return;
+            }
+        }
         // A closed curve's records beyond its seam, where the records may
         // reach through it: a touch beside the seam, with the curve within
         // the rounding of the line on both sides of the seam, lies at
@@ -716,7 +748,26 @@ private:
             }
         }
         if (budget_ <= 0) return;
-        Add(SignChange(from, to, sign));
+        const double t = SignChange(from, to, sign);
+        if (end != 0 && AlongNeighbour(t, end)) return;
+        Add(t);
+    }
+
+    // Whether the curve at its parameter t, where it changes side at the
+    // corner of the current piece at its end `end` (-1 start, 1 end), runs
+    // along the neighbouring piece that meets it there: the curve passes
+    // the corner along that piece, on the line of this one within rounding,
+    // and whether it crosses the curve of pieces there is the neighbour's
+    // to tell (its changes of side, and the touch or crossing the searches
+    // found along it). A touch of the neighbour a little before the corner
+    // would otherwise gain a crossing at the corner itself.
+    bool AlongNeighbour(double t, int end) const {
+        const size_t count = pieces_->size(), index = piece_;
+        const StraightPiece& next = (*pieces_)[(index + (end > 0 ? 1 : count - 1)) % count];
+        if (&next == line_) return false;
+        const MbVector d = FirstDerAt(curve_, t);
+        const double length = d.Length();
+        return length > 0.0 && std::fabs(d.x * next.u.y - d.y * next.u.x) < Math::AngleEps * length;
     }
 
     // A closed curve whose distance is on the side sign at a, at the end of
@@ -803,6 +854,7 @@ private:
     SArray<MbCrossPoint>& result_;
     const uint32_t from_;
     const std::vector<SideSpan>* spans_ = nullptr;
+    const std::vector<StraightPiece>* pieces_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
     // The changes held: the record, the piece and where on it (as Hold).

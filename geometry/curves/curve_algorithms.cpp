@@ -1981,6 +1981,19 @@ void MbCurve2D::Isoclinal(const MbVector& v, SArray<double>& params) const {
         });
 }
 
+void PieceIsoclinal(const MbCurve2D& piece, const MbVector& v, SArray<double>& params) {
+    piece.Isoclinal(v, params);
+    if (!piece.IsStraight()) return;
+    const double tmin = piece.GetTMin(), tmax = piece.GetTMax();
+    const MbVector chord = PointAt(piece, tmax) - PointAt(piece, tmin);
+    // Along v to the rounding of the chord's direction (a zero chord too):
+    // its middle, a point of the stretch however the curve built on it
+    // takes its ends (an offset jumps at a corner of its basis, where the
+    // end of one piece is the start of the next).
+    if (!(std::fabs(v.Cross(chord)) <= 1e-12 * v.Length() * chord.Length())) return;
+    AddUniqueParam(params, (tmin + tmax) / 2.0);
+}
+
 void MbCurve2D::LowestPoint(MbCartPoint& p, double& t) const {
     const Range r = RangeOf(*this);
     t = r.tmin;

@@ -178,6 +178,13 @@ std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c);
 // Ascending; empty for a curve of no such kind. A class above this layer
 // (a contour, of its segments) answers through the maker its layer sets.
 std::vector<double> CurveTurnCuts(const MbCurve2D& c);
+
+// The tangents of direction v of a piece of a curve built on it (a segment of
+// a contour, the basis of an offset), as the search along the whole curve
+// finds them on it: the piece's own answers, and a point of a straight piece
+// that runs along v (where the search finds a run of roots), which its own
+// search does not give.
+void PieceIsoclinal(const MbCurve2D& piece, const MbVector& v, SArray<double>& params);
 using TurnCutsMaker = std::vector<double> (*)(const MbCurve2D& c);
 void SetTurnCutsMaker(TurnCutsMaker maker);
 

@@ -285,8 +285,9 @@ void MbOffsetCurve::AddYourGabaritTo(MbRect& r) const {
 void MbOffsetCurve::CalculateGabarit(MbRect& rect) const {
     MbCurve2D::CalculateGabarit(rect);
     if (!basis_ || IsDegenerate()) return;
+    // Its cusps as found once and kept (TurnCuts), not searched again.
     SArray<double> params(0, 8);
-    OffsetCuspPoint(params, 0.0);
+    for (double t : *TurnCuts()) params.Add(t);
     basis_->Isoclinal(MbVector(1.0, 0.0), params);
     basis_->Isoclinal(MbVector(0.0, 1.0), params);
     const double tmin = GetTMin(), tmax = GetTMax();
@@ -422,6 +423,19 @@ void OffsetOfOffsetCusps(const MbCurve2D& basis, double distance, double d, SArr
 
 void MbOffsetCurve::OffsetCuspPoint(SArray<double>& params, double d) const {
     if (basis_) OffsetOfOffsetCusps(*basis_, distance_, d, params);
+}
+
+// The basis is searched, not the offset: every evaluation of an offset over
+// contours of offsets nested deep passes through all their levels, and where
+// the levels' derivatives are rounding noise the offset's own search
+// brackets a root every few probes.
+void MbOffsetCurve::Isoclinal(const MbVector& v, SArray<double>& params) const {
+    if (!basis_ || !std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    SArray<double> found(0, 8);
+    PieceIsoclinal(*basis_, v, found);
+    UniqueParams unique(params);
+    for (double t : found) unique.Add(t);
+    for (double t : *TurnCuts()) unique.Add(t);
 }
 
 std::shared_ptr<const std::vector<double>> MbOffsetCurve::WholeSmoothNodes(double angle) const {

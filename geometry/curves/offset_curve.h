@@ -99,6 +99,10 @@ public:
     int DeletePart(double t1, double t2, MbCurve2D*& part2) override;
     int TrimmPart(double t1, double t2, MbCurve2D*& part2) override;
     void OffsetCuspPoint(SArray<double>& params, double d) const override;
+    // The basis's answers and the offset's cusps (TurnCuts): the offset's
+    // tangent is the basis's times 1 - d k, which passes through zero at a
+    // cusp and turns the tangent back.
+    void Isoclinal(const MbVector& v, SArray<double>& params) const override;
     // Its cusps and the places where its basis turns back or jumps (past
     // which it jumps), found once and kept: CurveTurnCuts.
     std::shared_ptr<const std::vector<double>> TurnCuts() const;

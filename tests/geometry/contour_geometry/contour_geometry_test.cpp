@@ -13,6 +13,7 @@
 #include "geometry/curves/arc.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/mb_rect.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/reparam_curve.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -487,6 +488,84 @@ TEST(ContourGeometry, OffsetCuspsOfEverySegmentAtTheContoursParameters) {
     std::sort(mapped.begin(), mapped.end());
     for (size_t i = 0; i < own.Count(); ++i) EXPECT_NEAR(mapped[i], 10.0 + own[uint32_t(i)] / 2.0, 1e-9 * range);
     expectTurnsBack(moved, mapped);
+}
+
+// The tangents of a direction of a contour are found from its segments, and
+// those of an offset from its basis and its cusps, not along the whole
+// curve: each place the search along the whole curve finds is found (or,
+// where the curve runs along the direction, a place of that stretch), and
+// each place found has a tangent along the direction on a side or is a cusp
+// (the offset's tangent turns back there). The chain holds a level line, a
+// slanted one, a rational and a plain cubic, an offset past its cusps and an
+// arc; open and closed, and offsets of it at both sides.
+TEST(ContourGeometry, TangentsOfADirectionAsAlongTheWholeCurve) {
+    auto chain = std::make_unique<MbContour>();
+    auto append = [&](MbCurve2D* c) {
+        if (chain->GetSegmentsCount() > 0) {
+            double te = chain->GetTMax(), ts = c->GetTMin();
+            MbCartPoint e, s;
+            chain->PointOn(te, e);
+            c->PointOn(ts, s);
+            c->Move(MbVector(e.x - s.x, e.y - s.y));
+        }
+        ASSERT_TRUE(chain->AddSegmentOrDeleteCurve(c));
+    };
+    append(new MbNurbs(OpenCubic(true)));
+    append(new MbLineSeg(MbCartPoint(0, 0), MbCartPoint(1.5, 0)));
+    append(new MbOffsetCurve(new MbNurbs(OpenCubic(false)), 0.8, true));
+    append(new MbLineSeg(MbCartPoint(0, 0), MbCartPoint(2, 1)));
+    append(new MbNurbs(QuarterCircle()));
+    auto closedChain = std::unique_ptr<MbContour>(static_cast<MbContour*>(chain->Duplicate()));
+    {
+        double te = closedChain->GetTMax(), ts = closedChain->GetTMin();
+        MbCartPoint e, s;
+        closedChain->PointOn(te, e);
+        closedChain->PointOn(ts, s);
+        ASSERT_TRUE(closedChain->AddSegmentOrDeleteCurve(new MbLineSeg(e, s)));
+    }
+    const MbOffsetCurve outside(*closedChain, 0.3), inside(*closedChain, -0.5), openOffset(*chain, 0.4);
+    // A line alone, as an offset's basis and as a contour's one segment.
+    const MbLineSeg slanted(MbCartPoint(0, 0), MbCartPoint(2, 1));
+    const MbOffsetCurve overLine(slanted, 0.5);
+    const std::unique_ptr<MbContour> lineOnly = OpenChain({{0, 0}, {0, 3}});
+    const MbCurve2D* curves[] = {chain.get(), closedChain.get(), &outside, &inside, &openOffset, &overLine,
+                                 lineOnly.get()};
+    const MbVector directions[] = {MbVector(1, 0), MbVector(0, 1), MbVector(1, 1), MbVector(0.3, -1),
+                                   MbVector(2, 1)};
+    for (const MbCurve2D* c : curves) {
+        const double range = c->GetTMax() - c->GetTMin();
+        MbRect box;
+        c->AddYourGabaritTo(box);
+        const double size = std::max(box.xmax - box.xmin, box.ymax - box.ymin);
+        for (const MbVector& v : directions) {
+            const std::string where = std::to_string(c->IsA()) + " " + std::to_string(v.x) + "," + std::to_string(v.y);
+            SArray<double> whole(0, 8), fast(0, 8);
+            c->MbCurve2D::Isoclinal(v, whole);
+            c->Isoclinal(v, fast);
+            MbVector unit = v;
+            unit.Normalize();
+            // t and u on one stretch along v: the points between on the line
+            // through t's along v.
+            auto sameStretch = [&](double t, double u) {
+                const MbCartPoint p = PointAt(*c, t);
+                for (int k = 1; k < 16; ++k)
+                    if (!(std::fabs(unit.Cross(PointAt(*c, t + (u - t) * k / 16.0) - p)) <= 1e-9 * size)) return false;
+                return true;
+            };
+            for (double t : whole) {
+                bool found = false;
+                for (double u : fast) found = found || std::fabs(u - t) <= 1e-7 * range || sameStretch(t, u);
+                EXPECT_TRUE(found) << where << " t " << t;
+            }
+            for (double u : fast) {
+                const double h = 1e-7 * range;
+                const MbVector before = FirstDerAt(*c, u - h), after = FirstDerAt(*c, u + h), at = FirstDerAt(*c, u);
+                auto along = [&](const MbVector& d) { return std::fabs(unit.Cross(d)) <= 1e-5 * d.Length(); };
+                EXPECT_TRUE(along(before) || along(after) || along(at) || before.Dot(after) < 0.0)
+                    << where << " u " << u;
+            }
+        }
+    }
 }
 
 TEST(ContourGeometry, ClockwiseNearEdgesAndVertices) {

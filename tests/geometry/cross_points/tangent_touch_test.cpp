@@ -1833,7 +1833,8 @@ TEST(TangentTouch, OnePointATouchByOrderAndPlace) {
 // an ellipse touching an open rational NURBS beside its end, beyond a
 // crossing at a small angle a tenth of the size away (the touch lies
 // between the crossing and the end); the mirror image of an order 6
-// rational NURBS touching it between two crossings; mirror images of
+// rational NURBS touching it between two crossings, and of an order 4 one
+// at a knot between two crossings; mirror images of
 // order 2 rational curves at a corner, and the seam corner of one touched
 // by a corner of another; a line touching an order 5
 // rational closed NURBS 3e-10 of a span before its seam; a segment at the
@@ -2067,6 +2068,172 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                      std::make_unique<MbLine>(
                          at130123, MbDirection(MbVector(-0.039706177594808698, -0.99921139878446619))),
                      at130123, -1});
+    // An order 4 rational NURBS and its mirror image in the tangent at the
+    // knot 3.2001, which cross at 3.1929 and 3.2076 and touch at the knot
+    // (checked in 40 digits). A parameter step either side of the touch
+    // they part by more than the pair's contact tolerance and less than
+    // LengthEps: the touch is no point of a common stretch.
+    const SArray<double> weights112974 =
+        Vals({0.44269988842622604, 0.29337055777875864, 0.9306228386392309, 0.36882221342693089,
+              1.3062148913295213, 1.0806572426909102, 2.2888389181382451, 2.2019499275366896, 0.48950366178332771});
+    const SArray<double> knots112974 =
+        Vals({0.73662864505064229, 0.73662864505064229, 0.73662864505064229, 0.73662864505064229,
+              1.1393419150240649, 1.1393419150240649, 1.1393419150240649, 1.8628011025745741, 3.200109977880746,
+              4.4612341112154752, 4.4612341112154752, 4.4612341112154752, 4.4612341112154752});
+    const MbNurbs knot112974 = Make(4, false,
+                                    Pts({{-41.188005064746569, 41.611152824624895},
+                                         {10.25594288727217, -0.8129366510201379},
+                                         {63.716289428220989, 46.189883548072288},
+                                         {-40.118970815267076, -49.79555031452383},
+                                         {66.300034756867746, 10.549816766993018},
+                                         {34.234163697434838, -54.174701218031515},
+                                         {48.231859682479268, -56.708074546402415},
+                                         {-52.149746175942298, -37.672434856522898},
+                                         {-36.308305418154319, 23.051589379268876}}),
+                                    weights112974, knots112974);
+    cases.push_back({"F12", std::make_unique<MbNurbs>(knot112974),
+                     std::make_unique<MbNurbs>(Make(4, false,
+                                                    Pts({{-71.050033740875392, -115.38937643380032},
+                                                         {-7.6233869855801331, -94.814060394756297},
+                                                         {24.847991154340306, -158.16138362660919},
+                                                         {-36.497951307865755, -30.757929485650276},
+                                                         {40.335681510239333, -125.95856468908622},
+                                                         {34.270916637386755, -53.981471511944385},
+                                                         {48.221240439804234, -56.763905539614086},
+                                                         {-52.139336734036597, -37.617706897273891},
+                                                         {-59.69739385462897, -99.917258558850079}}),
+                                                    weights112974, knots112974)),
+                     PointAt(knot112974, 3.200109977880746), -1});
+    // An order 3 NURBS touching a leg of a closed order 2 polygon 4e-6 before
+    // its corner, the other leg turning away (no crossing near, checked in
+    // 40 digits): the corner lies on the toucher within rounding.
+    const MbNurbs corner9611 = Make(2, true,
+                                    Pts({{57.148902020428565, -12.934919347324595},
+                                         {18.63017403381442, -25.459124463575968},
+                                         {58.601647695103708, 17.900576851283375},
+                                         {57.792398966801244, 12.913927616419102}}),
+                                    Vals({1, 1, 1, 1}),
+                                    Vals({1.9249528262564635, 2.4201012936951525, 2.871670364648494,
+                                          4.1360578038815428, 4.767658847331945, 5.262807314770634,
+                                          5.714376385723976}));
+    cases.push_back({"F13", std::make_unique<MbNurbs>(corner9611),
+                     std::make_unique<MbNurbs>(Make(3, false,
+                                                    Pts({{62.817203158483238, 33.140320539839934},
+                                                         {50.032722625666949, -5.4230763597135336},
+                                                         {73.877292810944638, 31.094396377580267}}),
+                                                    Vals({1, 1, 1}),
+                                                    Vals({-0.17348380789022233, -0.17348380789022233,
+                                                          -0.17348380789022233, 0.088256383753699208,
+                                                          0.088256383753699208, 0.088256383753699208}))),
+                     PointAt(corner9611, 4.1360582773848185), -1});
+    // An order 5 rational closed NURBS and its mirror image in the tangent
+    // 5e-8 of a span past the seam: the touch, and a crossing 9e-5 of the
+    // size before the seam, the curves parting by 0.5 of the tolerance
+    // between them (one place by the tolerance).
+    const MbNurbs seam110159 =
+        Make(5, true,
+             Pts({{52.961692329159078, -64.858494329823245},
+                  {-8.7701528746824664, 51.452923054456178},
+                  {9.8387396547110626, -65.225049869804053},
+                  {0.79325446437822222, -8.5945886868182271},
+                  {-15.582615836980317, 8.6392732884353762},
+                  {-49.568049591197415, -27.590836912713527}}),
+             Vals({1.2125601587538917, 0.32014471554379986, 0.33905857492964048, 2.1482376646152379,
+                   2.0625461734515893, 0.20118962275987251}),
+             Vals({-3.7854209622492441, -3.7854209622492441, -3.5244621500082407, -3.0508145829853524,
+                   -1.7590334183163474, -1.7590334183163474, -0.0099507165525938301, -0.0099507165525938301,
+                   0.25100809568840987, 0.72465566271129822, 2.0164368273803031, 2.0164368273803031,
+                   3.7655195291440569, 3.7655195291440569, 4.0264783413850607}));
+    cases.push_back(
+        {"F14", std::make_unique<MbNurbs>(seam110159),
+         std::make_unique<MbNurbs>(
+             Make(5, true,
+                  Pts({{-31.413919533262316, -78.218880111582521},
+                       {-8.6354590793313921, 51.474251030971878},
+                       {9.7127371217347775, -65.245001635638801},
+                       {0.82018177561221417, -8.5903249042131513},
+                       {11.070689289531469, 12.859668625298543},
+                       {54.586594765842754, -11.098556751936986}}),
+                  Vals({1.2125601587538917, 0.32014471554379986, 0.33905857492964048, 2.1482376646152379,
+                        2.0625461734515893, 0.20118962275987251}),
+                  Vals({-3.7854209622492441, -3.7854209622492441, -3.5244621500082407, -3.0508145829853524,
+                        -1.7590334183163474, -1.7590334183163474, -0.0099507165525938301,
+                        -0.0099507165525938301, 0.25100809568840987, 0.72465566271129822, 2.0164368273803031,
+                        2.0164368273803031, 3.7655195291440569, 3.7655195291440569, 4.0264783413850607}))),
+         MbCartPoint(1.943195623551439917762845506653805392197, -15.76971846271632167372009768239191642407),
+         -1});
+    // A line along the tangent of an order 6 rational closed NURBS 1.7e-8 of
+    // the parameter before its seam, 8e-13 off the curve: its crossings 3.8e-8
+    // of the size either side of the touch lie on both sides of the seam.
+    cases.push_back(
+        {"F15",
+         std::make_unique<MbLine>(MbCartPoint(-1.571180959390359, -6.6477134858192635),
+                                  MbDirection(MbVector(-0.27154970446486848, 0.96242441677517865))),
+         std::make_unique<MbNurbs>(
+             Make(6, true,
+                  Pts({{7.6510588139110922, -31.905673708967459},
+                       {-40.826476731785796, -43.298609899779819},
+                       {9.1173195168284735, -23.325447101728358},
+                       {-26.149637213066725, 36.007759472573468},
+                       {-9.8435150803920308, 9.1406596865907943},
+                       {50.527816547124928, 40.671486068762576},
+                       {60.53338982999523, -48.024148775043628},
+                       {-39.149389292719412, 14.47720895339225}}),
+                  Vals({1.8578077645356088, 4.8033911924425539, 1.4513701793047484, 0.23613900043841807,
+                        0.43596503985691476, 0.62684398745487935, 3.3596705324419252, 3.9532642025699984}),
+                  Vals({-3.3855423453409905, -1.4793283853532397, -1.4793283853532397, -0.9644569778701122,
+                        0.30649412951719235, 1.9864516492955477, 2.1990236376997343, 2.1990236376997343,
+                        4.0348549041236499, 5.9410688641114007, 5.9410688641114007, 6.4559402715945282,
+                        7.7268913789818328, 9.4068488987601881, 9.6194208871643738, 9.6194208871643738,
+                        11.45525215358829, 13.361466113576041, 13.361466113576041}))),
+         MbCartPoint(-1.57118095938969597269406750736101492636, -6.647713485818554336525789740859083284123),
+         -1});
+    // Another order 6 rational open NURBS moved onto one beside its end, the
+    // two running along each other about the touch.
+    cases.push_back(
+        {"F16",
+         std::make_unique<MbNurbs>(
+             Make(6, false,
+                  Pts({{-71.299445458031983, -33.76265440783979},
+                       {-62.564982688396363, -34.416184627147643},
+                       {-60.84093121045494, -33.387332621439903},
+                       {-56.46800508843765, -35.238933847091879},
+                       {-64.282365078456422, -30.068953842880589},
+                       {-63.992228039587232, -38.001859711046428},
+                       {-57.562092510220374, -36.93127583275254},
+                       {-60.238330908588864, -28.135419782800717},
+                       {-66.620245529949017, -39.475970387685322},
+                       {-70.92896647794413, -47.103736045984}}),
+                  Vals({3.3711530715500388, 0.80265918332366004, 0.26504385689943322, 0.31582823521289421,
+                        4.4995471693736731, 0.27680357277047174, 2.7435048683784498, 0.40922778193166831,
+                        0.24288017622849314, 1.0534665004437593}),
+                  Vals({-2.9751913070612974, -2.9751913070612974, -2.9751913070612974, -2.9751913070612974,
+                        -2.9751913070612974, -2.9751913070612974, -1.343618203299527, -0.51862910323073907,
+                        -0.51862910323073907, 0.17879903190194257, 1.4542486704069013, 1.4542486704069013,
+                        1.4542486704069013, 1.4542486704069013, 1.4542486704069013, 1.4542486704069013}))),
+         std::make_unique<MbNurbs>(
+             Make(6, false,
+                  Pts({{-70.928969322588827, -47.103741081883506},
+                       {0.82524493133078636, 79.923367617793687},
+                       {38.660881396428962, -59.519528763156117},
+                       {84.996333815799474, 19.549305915859861},
+                       {-12.526118035690203, 73.764898278335309},
+                       {48.818209692422428, 55.224145664025642},
+                       {56.710439464171102, 54.311540623371073},
+                       {-34.24636036961622, 3.0303835966653452},
+                       {39.580292551711679, 36.26037222123928},
+                       {57.080838857235179, 26.028537827476228},
+                       {-79.536191982728951, 38.288532152051587}}),
+                  Vals({0.36266099722738143, 0.86806616844904139, 1.276536012062901, 0.34742978510878164,
+                        2.216938435298335, 0.2523806710411165, 0.4308133728560532, 3.2727374192921213,
+                        4.3457641818928607, 1.1420951297021105, 0.26824529126506291}),
+                  Vals({0.53555351372574478, 0.53555351372574478, 0.53555351372574478, 0.53555351372574478,
+                        0.53555351372574478, 0.53555351372574478, 0.9370767905191637, 2.1280579456454425,
+                        3.4758277088045428, 3.4758277088045428, 4.5063317547453403, 5.4692851666234947,
+                        5.4692851666234947, 5.4692851666234947, 5.4692851666234947, 5.4692851666234947,
+                        5.4692851666234947}))),
+         MbCartPoint(-70.92895970175303848779974442555756086254, -47.10372405003457981116025206194026343178),
+         -1});
     return cases;
 }
 
@@ -2083,7 +2250,7 @@ std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names
 }
 
 TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
-    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3", "F12"}));
 }
 
 // Corners of order 2 rational curves touching their mirror images (closed
@@ -2091,8 +2258,56 @@ TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
 // corner: a search that met the curves there once missed the touch or took
 // its state from one leg of each; the seam corner of a closed one touched
 // by a corner of another (F9), whose legs beside the seam lie on both sides
-// of either leg's line.
-TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9"})); }
+// of either leg's line; a curve touching one leg just before a corner
+// that lies on it within rounding (F13), whose change of side of the other
+// leg's line at the corner is no crossing.
+TEST(TangentTouch, FreshSeedsAtCorners) {
+    ExpectOneTouchEach(FreshSeedTouches({"F4", "F5", "F8", "F9", "F13"}));
+}
+
+// A polyline along the tangent at a knot of multiplicity 2 of a closed
+// order 6 NURBS, which crosses it there at a contact of high order (one
+// real crossing 3.4e-9 of the size from the knot, checked in 40 digits):
+// the curve lies within the rounding of the line far to either side, and
+// the change of side the distance shows anywhere along that stretch is the
+// one point of the touch, not a second one beside it. Both argument orders.
+TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{15.473689182047067, 4.1963249068132384},
+                  {28.837852368110298, -4.8460248261831076},
+                  {7.143299024434242, 1.5692915227758277},
+                  {10.904530698852753, -14.479056814646388},
+                  {4.7497889185928557, 6.3284323823580166},
+                  {2.7440921277162147, 17.484997478409859},
+                  {-9.2380668423514685, 26.320493348400319},
+                  {22.797886465600811, 27.496333793591411},
+                  {-33.415693706561747, -14.320888707029741},
+                  {-29.453766771680456, 33.16440098148334},
+                  {33.278459135164496, -19.068829193949909}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-8.2236524673740057, -6.793163219127865, -5.7143404837179634, -4.008709402717928,
+                   -4.008709402717928, -2.0548150844413975, -2.0548150844413975, -0.59358351812698973,
+                   -0.59358351812698973, -0.59358351812698973, 0.9091046872808215, 2.5639961627607581,
+                   3.9944854110068979, 5.0733081464167995, 6.778939227416835, 6.778939227416835, 8.7328335456933655,
+                   8.7328335456933655, 10.194065112007774, 10.194065112007774, 10.194065112007774,
+                   11.696753317415585}));
+    const MbPolyline line(MbCartPoint(-2.3442519053686475, -24.994395199193288),
+                          MbCartPoint(41.07543983420743, 15.393429012807797));
+    const MbCartPoint at = PointAt(curve, 6.778939227416835);
+    const double size = PairSize(curve, line);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&curve, &line, got);
+        else
+            IntersectTwoCurves(&line, &curve, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        EXPECT_EQ(CountNear(got, at, 2e-4 * size), 1) << got.Count() << " points";
+        EXPECT_EQ(CountNear(got, at, 1e-7 * size), 1);
+    }
+}
 
 // Touches at and beside seams and ends: a line 3e-10 of a span before a
 // seam, with the curve within the rounding of the line across the seam (F6,
@@ -2101,9 +2316,15 @@ TEST(TangentTouch, FreshSeedsAtCorners) { ExpectOneTouchEach(FreshSeedTouches({"
 // (F10), each beside a piece a few units in the last place long that the
 // knots' rounding leaves before the seam (once missed); a line at the end
 // of a rational NURBS whose evaluated end lies off its last control point
-// (F11, once given twice).
+// (F11, once given twice); a mirror image touching beside a seam, beyond
+// which a crossing lies within the tolerance (F14: the bottom of the dip
+// between them, 6e-5 of the size off, was given in place of the touch); a
+// line whose crossings beside its touch lie on both sides of the seam (F15,
+// once given as two crossings); a NURBS touching another beside its end
+// (F16, once given 3.6e-5 of the size off). The touches checked in 40
+// digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16"}));
 }
 
 // Touches of NURBS whose meeting lies 1e-7 to 1e-6 of a span from the end of
@@ -2294,6 +2515,43 @@ TEST(TangentTouch, SegmentAlongAKnotWithinTheToleranceBetweenTwoCrossings) {
         {{-3.970243464587870277112160355097340958215, 3.303333235150033450511199691294284557821},
          {-4.010940323234143767821704150399346405738, 3.331506891752412938137775440450344481471}},
         2);
+}
+
+// A segment touching an order 5 rational closed NURBS 1.5e-8 of the
+// parameter past its seam, where the curve, bending sharply, crosses the
+// segment again 4.9e-5 before the seam (7e-7 of the size) and dips 2.4e-11
+// below it between (five times the rounding of the coordinates): a touch
+// and a crossing, both real in 40 digits, whichever curve comes first, and
+// a third crossing far off.
+TEST(TangentTouch, CrossingJustBeforeASeamBesideATouchJustAfterIt) {
+    const MbLineSeg segment(MbCartPoint(30.554741117257649, 2.5716224733818152),
+                            MbCartPoint(-5.3878673805833213, 33.730315165072128));
+    const MbNurbs curve =
+        Make(5, true,
+             Pts({{10.687459495585088, 25.911247265762448},
+                  {9.2671399594846022, 6.3089616476844057},
+                  {10.121947611474525, 29.901373308787491},
+                  {10.614046246226685, -8.8709511622046548},
+                  {6.8265883370899445, 20.943535066604319},
+                  {-17.305532894723559, 21.091760910845451},
+                  {-14.152125787782097, -10.57689270432633},
+                  {23.817796316652945, -18.634173342111705},
+                  {-23.744034212744175, 18.833351302982663},
+                  {-7.163712043817231, 27.623798893037616}}),
+             Vals({4.3024415176587603, 1.0519982343779328, 1.8515394179990681, 1.6227268558956134,
+                   0.20755362559331517, 1.5673386427535825, 3.9452715460256167, 0.69268711500016478,
+                   0.51382443328839578, 0.69772946673142755}),
+             Vals({-6.5756890166628237, -5.443452630200194, -4.8167514579809128, -3.9332901480662121,
+                   -2.8278330814894983, -1.2893369928914293, -0.54084832744522182, 0.065916822338825565,
+                   1.1805822517480002, 1.802263893303746, 3.0043643709135326, 4.1366007573761623,
+                   4.7633019295954435, 5.6467632395101441, 6.7522203060868575, 8.2907163946849263,
+                   9.0392050601311347, 9.6459702099151823, 10.760635639324356}));
+    ExpectPointsBothWays(
+        segment, curve,
+        {{10.01610768991982196555124292593480222064, 20.37658972577639436290225724954764949167},
+         {10.01614495973960205906653228518169761086, 20.37655741652256396033086917136560236371},
+         {3.489410953635362354091593000423808080692, 26.03459136775408558042811054400412150422}},
+        3);
 }
 
 } // namespace
