@@ -638,15 +638,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             smallTol =
                 std::min(smallTol, ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin)));
     }
-    // A point where the curves run along each other whose curves' points
-    // lie farther apart than the tolerance (two such points merged into
-    // their middle, a search that stalled on the stretch of a touch) takes
-    // the second curve's point nearest to the first's.
-    for (Along& a : along) {
-        if (a.gap <= tol) continue;
-        // Either curve's point kept, the other's taken to its foot: the
-        // nearer pair (an end of an open curve kept, the foot of the other
-        // curve's end held at that end may lie farther).
+    // Either curve's point of a record kept, the other's taken to its foot:
+    // the nearer pair (an end of an open curve kept, the foot of the other
+    // curve's end held at that end may lie farther), where it is nearer.
+    auto nearestPair = [&](Along& a) {
         MbCrossPoint& r = result[a.k];
         for (const bool keepFirst : {true, false}) {
             const MbCurve2D &keep = keepFirst ? *r.curve1 : *r.curve2,
@@ -662,7 +657,13 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             r.p = Midway(p1, p2);
             a.gap = gap;
         }
-    }
+    };
+    // A point where the curves run along each other whose curves' points
+    // lie farther apart than the tolerance (two such points merged into
+    // their middle, a search that stalled on the stretch of a touch) takes
+    // the nearest pair.
+    for (Along& a : along)
+        if (a.gap > tol) nearestPair(a);
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
@@ -743,6 +744,11 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         r.curve2->PointOn(r.t2, p2);
         r.p = Midway(p1, p2);
         r.state = 1;
+        // A touch where the curves only come within the tolerance names the
+        // nearest pair: a search that met them within LengthEps there stops
+        // at points a little along from square to the curves, its point off
+        // each by more than half their distance.
+        if (along[i].gap > CoordinateRounding(r.p)) nearestPair(along[i]);
     }
     RemoveMarked(result, from, drop);
 }

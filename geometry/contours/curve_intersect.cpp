@@ -79,6 +79,10 @@ double CurveSize(const MbCurve2D& c) {
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
 
+// The share of a parameter range below which Newton steps that no longer
+// shrink are the rounding of the derivatives (RefineTouch).
+constexpr double kStalledStep = 1e-10;
+
 // The touch beside a crossing found where two curves run together: the
 // rounding about a touch may split it into two crossings close together,
 // neither at the touch, and a search meets the curves anywhere along the
@@ -91,16 +95,21 @@ double CurveSize(const MbCurve2D& c) {
 // just beyond it; one of an open curve is held at its ends). It is the
 // touch when the distance there, gap(t), is within tol: t is then set to
 // it, else left. Every crossing of one touch refines
-// to the same place, to rounding, and so merges with the others.
+// to the same place, to rounding, and so merges with the others. The steps
+// have converged when they reach the rounding of the parameters, or when,
+// below kStalledStep of the range, they no longer shrink: the rounding of
+// the derivatives then sets them (the steps about the touch of a rational
+// cubic of unequal weights jumped to and fro by 2.5 times the rounding of
+// its range, and the touch was given as the two crossings beside it).
 template <int N, class Step, class Gap>
 bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N], const bool (&closed)[N],
                  Step&& step, Gap&& gap, double tol) {
-    double u[N];
+    double u[N], last[N];
     for (int k = 0; k < N; ++k) u[k] = t[k];
     for (int i = 0; i < 32; ++i) {
         double du[N];
         if (!step(u, du)) return false;
-        bool converged = true;
+        bool converged = true, stalled = i > 0;
         for (int k = 0; k < N; ++k) {
             // An iterate past an end of an open curve is held at the end:
             // a touch just inside it is met from there.
@@ -113,9 +122,12 @@ bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N
             converged = converged && (std::fabs(du[k]) <= 4.0 * std::numeric_limits<double>::epsilon() *
                                                               std::max(1.0, std::fabs(next)) ||
                                       std::fabs(du[k]) <= 1e-13 * (tmax[k] - tmin[k]));
+            stalled = stalled && std::fabs(du[k]) <= kStalledStep * (tmax[k] - tmin[k]) &&
+                      !(std::fabs(du[k]) < 0.5 * last[k]);
+            last[k] = std::fabs(du[k]);
             u[k] = next;
         }
-        if (converged) {
+        if (converged || stalled) {
             if (!(gap(u) <= tol)) return false;
             for (int k = 0; k < N; ++k) t[k] = u[k];
             return true;
@@ -611,9 +623,18 @@ void Polish(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
 // Newton's method on P1(t1) = P2(t2) with each parameter held inside its
 // piece ([lo1, hi1], [lo2, hi2]): true where the points meet to rounding
 // strictly inside both pieces (a search held at a piece's end met nothing
-// of its own there), t1 and t2 set to the meeting.
+// of its own there), t1 and t2 set to the meeting. The parameters are held
+// a billionth of the piece inside its ends: at a corner the derivative is
+// the other leg's, whose step runs out of the piece, and a search started
+// at the corner stayed there.
 bool NewtonInPieces(const MbCurve2D& c1, double lo1, double hi1, const MbCurve2D& c2, double lo2, double hi2,
                     double& t1, double& t2) {
+    const double in1 = 1e-9 * (hi1 - lo1), in2 = 1e-9 * (hi2 - lo2);
+    lo1 += in1;
+    hi1 -= in1;
+    lo2 += in2;
+    hi2 -= in2;
+    if (!(lo1 < hi1 && lo2 < hi2)) return false;
     double u1 = std::clamp(t1, lo1, hi1), u2 = std::clamp(t2, lo2, hi2);
     for (int k = 0; k < 2 * Math::NewtonLimit; ++k) {
         const CrossStep step = CrossNewtonStepAt(c1, u1, c2, u2);

@@ -311,8 +311,11 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
 // rounding): such a piece whose points at its ends, quarter points and middle
 // lie within the length tolerance of its start stands at that point, and one
 // whose points lie that close to its chord is judged by its chord alone.
-std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle) {
-    const std::vector<double> stops = BreakStops(c, t1, t2);
+// cuts, when given, are stops too (a spline's knots where no derivative
+// jumps).
+std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle,
+                                const std::vector<double>* cuts = nullptr) {
+    const std::vector<double> stops = BreakStops(c, t1, t2, cuts);
 
     const double cosLimit = std::cos(std::min(angle, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length();
@@ -2066,8 +2069,12 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     // Every piece between breaks, knots and steps of a small turn holds each
     // extremum of x or y as a sign change of that derivative, looked for just
     // inside the piece's ends (so that a corner's derivative from the other
-    // side does not count) and at its quarter points.
-    std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle);
+    // side does not count) and at its quarter points. A spline's knots where
+    // no derivative jumps are stops too: the probes of a piece over several
+    // spans may all turn alike while a span between them swings far out and
+    // back (a rational span of a large weight), and the box missed it.
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*this);
+    std::vector<double> nodes = SmoothNodes(*this, r, r.tmin, r.tmax, kGabaritAngle, hulls ? &hulls->Cuts() : nullptr);
     // A curve built on others may jump a few rounding steps beside a break
     // or an end instead of at it (SidesOfJumpBeside): there a piece's end is
     // looked at a little inside too.

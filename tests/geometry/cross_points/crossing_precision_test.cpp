@@ -819,6 +819,126 @@ TEST(CrossingPrecision, TangentLineBesideAnInflectionTouchesNurbs) {
     }
 }
 
+// Lines tangent to NURBS at t, each touch given once at its place by the
+// line routine and the two-curve routine in both orders, every point on
+// both curves, and the crossings close beside the touch each given once:
+// - an order 6 rational span swinging out beyond the pieces' probes (a
+//   weight of 4.4): the curve's box missed the swing, and the line, tangent
+//   out there, was taken to pass by the box;
+// - a rational cubic touching the line at a curvature of 3.4e-4 (the
+//   curve's size 88) with an inflection beside, crossing 0.24 away: Newton's
+//   steps towards the touch jumped to and fro by 2.5 times the rounding of
+//   the range, the touch was given as the two crossings the rounding split
+//   it into, and one of them named it, 1.4e-4 off;
+// - a closed rational cubic touching the line and crossing it 0.015 on, its
+//   distance dipping to 3.9e-9 between (a square times a line): the
+//   crossing was refined to the bottom of the dip as a touch, and the place
+//   beyond the dip that decides so fell on the touch itself. The curves
+//   stay within the pair's tolerance from the touch to the crossing, so the
+//   two-curve routine gives the touch for both (alongTouch).
+// The crossings are the exact curves' in 40 digits.
+TEST(CrossingPrecision, TangentLinesTouchNurbsAtTheirPlace) {
+    struct Case {
+        const char* what;
+        int order;
+        bool closed;
+        SArray<MbCartPoint> pts;
+        SArray<double> weights, knots;
+        double t;
+        std::vector<MbCartPoint> crossings;
+        bool alongTouch;
+    };
+    const Case cases[] = {
+        {"a span swinging out",
+         6,
+         false,
+         Pts({{-37.667101162352644, -43.729121728025106},
+              {-1.2339432022739629, -32.126830969443809},
+              {-40.68888875294617, -20.670688614487069},
+              {-9.4312291707359961, -48.700134964463359},
+              {50.526746725550844, -10.174492181462234},
+              {-26.548580986558157, 1.3626801067347714},
+              {-55.507519466080048, 21.219841249406137},
+              {4.0579332945634761, -49.820780421686933},
+              {-40.820885317584782, -29.683705177313254}}),
+         Vals({0.28436458605576581, 0.99234546953386782, 0.50529428707553481, 0.97398391055335864,
+               0.26310146257845529, 4.3612132157809427, 1.0396406959218019, 0.22742102813735746,
+               0.57032376615971914}),
+         Vals({2.9386652608883779, 2.9386652608883779, 2.9386652608883779, 2.9386652608883779, 2.9386652608883779,
+               2.9386652608883779, 4.3512635633472501, 6.2621948549718152, 6.2621948549718152,
+               6.4730945776617688, 6.4730945776617688, 6.4730945776617688, 6.4730945776617688,
+               6.4730945776617688, 6.4730945776617688}),
+         6.3711432251023155,
+         {},
+         false},
+        {"a flat touch beside an inflection",
+         4,
+         false,
+         Pts({{8.2224105024920178, -14.895555424285238},
+              {-33.647736227269341, -31.207264645131115},
+              {42.292664062391324, 12.35107781872771},
+              {-15.513817375573133, -12.704923046563884}}),
+         Vals({0.48135389550252955, 3.9274094297472604, 0.2795419114815092, 0.47788776120231302}),
+         Vals({2.6172259190895399, 2.6172259190895399, 2.6172259190895399, 2.6172259190895399, 2.9316189814634086,
+               2.9316189814634086, 2.9316189814634086, 2.9316189814634086}),
+         2.799229426036197,
+         {{-25.47766459021695628779699335094850913403579, -26.23246790373243591256250092854471331240874}},
+         false},
+        {"a touch and a crossing beside it",
+         4,
+         true,
+         Pts({{36.656214844629233, 26.573124011903062},
+              {28.681161054904322, 35.881181705428659},
+              {41.562987617976745, -36.89898232392585},
+              {-18.091863889657766, -10.036068132987474},
+              {3.8600477433675735, -51.703156341425036}}),
+         Vals({1.2429655232326551, 0.266589573699135, 0.24485649970292603, 1.1686997802245291, 2.0508032017888751}),
+         Vals({-4.9169887309123066, -4.6146649499773522, -3.8227605773561044, -2.5160399099589563,
+               -2.5160399099589563, -0.97660041581232271, -0.67427663487736811, 0.11762773774387947,
+               1.4243484051410278, 1.4243484051410276, 2.9637878992876612, 3.2661116802226156}),
+         0.75780781317973256,
+         {{30.12519306172120685488886008840065033553667, 16.41196025736957827150955410913225636990769}},
+         true},
+    };
+    for (const Case& c : cases) {
+        const MbNurbs nurbs = Make(c.order, c.closed, c.pts, c.weights, c.knots);
+        const MbCartPoint p = PointAt(nurbs, c.t);
+        const MbLine line(p, MbDirection(FirstDerAt(nurbs, c.t)));
+        MbRect box;
+        nurbs.AddYourGabaritTo(box);
+        const double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+        SArray<MbCrossPoint> alone, lineFirst, curveFirst;
+        IntersectLineCurve(&line, &nurbs, alone);
+        IntersectTwoCurves(&line, &nurbs, lineFirst);
+        IntersectTwoCurves(&nurbs, &line, curveFirst);
+        for (const SArray<MbCrossPoint>* got : {&alone, &lineFirst, &curveFirst}) {
+            const std::string which = std::string(c.what) + (got == &alone         ? " (line routine)"
+                                                             : got == &lineFirst ? " (line first)"
+                                                                                 : " (curve first)");
+            for (const MbCrossPoint& r : *got) {
+                EXPECT_LE(PointAt(nurbs, got == &curveFirst ? r.t1 : r.t2).DistanceToPoint(r.p), 1e-9 * size)
+                    << which;
+                EXPECT_LE(line.DistanceToPoint(r.p), 1e-9 * size) << which;
+            }
+            // A touch is fixed only to the square root of the rounding along
+            // the line.
+            EXPECT_EQ(CountNear(*got, p, 1e-6 * size), 1) << which;
+            for (const MbCrossPoint& r : *got) {
+                if (r.p.DistanceToPoint(p) <= 1e-6 * size) {
+                    EXPECT_EQ(r.state, 1) << which;
+                }
+            }
+            // Nothing else near the touch but the crossings beside it.
+            const bool given = got == &alone || !c.alongTouch;
+            EXPECT_EQ(CountNear(*got, p, 0.05 * size), 1 + (given ? int(c.crossings.size()) : 0)) << which;
+            if (!given) continue;
+            // A crossing at a small angle is fixed along the curves only to
+            // their rounding over the angle.
+            for (const MbCartPoint& q : c.crossings) EXPECT_EQ(CountNear(*got, q, 1e-6 * size), 1) << which;
+        }
+    }
+}
+
 // Two rational NURBS of order 2 (straight pieces run at very uneven speed):
 // a crossing just short of a corner of the first is found whichever curve
 // comes first, as are the other three. A search started at the crossing of
@@ -888,6 +1008,11 @@ TEST(CrossingPrecision, CrossingsOfUnevenlyRunPiecesDoNotHangOnTheCurveOrder) {
 // - a cubic wound five times across a nearly straight rational cubic: a
 //   crossing at 1.7 degrees between two of the same sense along the first
 //   was lost; along the second, its neighbours lie on other branches.
+// - a closed rational quadratic with a corner (a double knot) whose tip a
+//   fast stretch of a closed order 5 NURBS cuts across, crossing both legs
+//   0.026 apart: the search from the corner ran to the crossing before it,
+//   and the search held to the leg after it, started at the corner, took the
+//   corner's derivative (the leg before's) and stayed there.
 // The places of the second and third are the chord scan's, to 1e-11 of the
 // size; the others' are in 40 digits.
 TEST(CrossingPrecision, CrossingsTheChordSearchesPassedByAreFound) {
@@ -1096,6 +1221,50 @@ TEST(CrossingPrecision, CrossingsTheChordSearchesPassedByAreFound) {
                           {-68.70180054557097565541, -80.24534667473156505936},
                           {-66.55451282108727937792, -82.86162291598105112632},
                           {-64.76242867119229866906, -88.19027706130593781111}},
+                         150.0});
+    }
+    {
+        auto a = std::make_unique<MbNurbs>(
+            Make(3, true,
+                 Pts({{-24.833850887808232, -23.305005589046971},
+                      {-24.156250819894495, 23.026621556826221},
+                      {11.94859672728429, 19.863620865042094},
+                      {11.297048110853687, -1.0925001439057027},
+                      {-31.939590137156539, -18.696654458872239},
+                      {8.7551313117853056, 12.913867614874384},
+                      {-24.828100635005693, 27.722794671376541},
+                      {27.61025440031667, 8.067260687982639}}),
+                 Vals({1.8014358067843621, 0.54555123025504604, 1.2239340385544211, 0.21113327450545782,
+                       1.1684488492823943, 1.6484376655417479, 0.54149233004425734, 0.64730468989212608}),
+                 Vals({-1.7293893023504943, -1.7293893023504943, -0.58002673996950849, -0.22450382162076915,
+                       0.22648275134674584, 2.0163092211041125, 2.7810367205756359, 2.7810367205756359,
+                       4.2678627921037116, 4.2678627921037116, 5.4172253544846969, 5.7727482728334367,
+                       6.2237348458009514})));
+        auto b = std::make_unique<MbNurbs>(
+            Make(5, true,
+                 Pts({{-51.886229162162309, -1.6134596377400072},
+                      {-43.103706445076213, 47.858859826049695},
+                      {58.362726963084484, -18.582774225969338},
+                      {44.352267217666878, 53.645339571749787},
+                      {23.645459718541304, -2.5892149183280964},
+                      {57.3455341356118, 6.7774601805942609},
+                      {-34.702241990735949, -65.910030269255031},
+                      {-6.4925375338906122, -70.112998497342147},
+                      {-30.620912545707995, -52.96970794514376},
+                      {52.822470460712466, 63.292533088270559}}),
+                 Vals({4.9345182828609317, 0.28423240643507236, 0.73828124341425005, 1.9683316555625867,
+                       0.27980841365150982, 0.32773799686008059, 0.44350765835149253, 0.36066189853873293,
+                       2.843267637678343, 0.99823943508612512}),
+                 Vals({-0.33140630624641165, 0.51743979096993886, 0.76168457250623511, 1.449494262270604,
+                       2.3482161273516757, 3.3617056389850868, 3.3617056389850868, 3.3617056389850868,
+                       3.3617056389850868, 4.769170447210219, 6.2693209004671804, 7.1181669976835309,
+                       7.3624117792198271, 8.050221468984196, 8.9489433340652678, 9.9624328456986788,
+                       9.9624328456986788, 9.9624328456986788, 9.9624328456986788})));
+        cases.push_back({"both legs of a corner crossed",
+                         std::move(a),
+                         std::move(b),
+                         {{27.59105339072861441590982416969556665582964, 8.074457555404647177171992464295774001956909},
+                          {27.58210843828003262741322046912003458140133, 8.050423939805264749856065831297206405894587}},
                          150.0});
     }
     for (const Case& c : cases) {

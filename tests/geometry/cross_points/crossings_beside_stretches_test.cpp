@@ -435,7 +435,12 @@ TEST(CrossingsBesideStretches, RandomCurvesAlongALine) {
 // order 5, against an order 2 NURBS along it): a search that met the curves
 // at the end of the first stretch, where their tangents run parallel, gave
 // a touch whose parameters named points 1.87e-7 apart along the line, and
-// its point lay off both curves by half that (line first).
+// its point lay off both curves by half that (line first). And one
+// (order 3, against an order 2 NURBS) comes within 2.14e-7 of the line at
+// a knot without meeting it, within the pair's tolerance of 2.2e-7: a
+// search that met the curves there to LengthEps named points 6e-8 along
+// from square to the line, and its point, kept as the touch, lay off both
+// curves by 1.11e-7, more than half their distance.
 TEST(CrossingsBesideStretches, ChangesOfSideOfDrawnCurvesAlongALine) {
     struct Drawn {
         int k;
@@ -644,6 +649,26 @@ TEST(CrossingsBesideStretches, ChangesOfSideOfDrawnCurvesAlongALine) {
           20.214309920814088,
           20.214309920814088,
           20.214309920814088}},
+        {3,
+         false,
+         Toucher::nurbs,
+         110.54894755614828,
+         {-39.7703159524862, 14.524016232800861},
+         {0.98372323777952675, 0.17969026532498827},
+         {{-90.19594038054602, -17.028139574830973}, {-89.431395187136502, 5.4527700020829144},
+          {-82.074699643015578, 6.7965154193215849}, {-77.073399337392672, 7.7101118929489978},
+          {-72.540444426782642, 8.5381120128580417}, {-67.480338312130883, 9.462408375284884},
+          {-63.102063759963421, 10.262176687366381}, {-57.913786639977843, 25.504846712660488},
+          {-52.077758939810728, 12.275881917000222}, {-45.233601657913752, 13.526090096976997},
+          {-36.611126439010135, 15.101108330108058}, {-31.213411515090129, 16.087026645241043},
+          {-27.21183053662709, 16.817992312444392},  {-19.769464208737372, 18.177440507571795},
+          {-13.320981785191513, 19.355342455121573}, {-5.5224428500188267, 20.779850362011636},
+          {1.3676615066380364, 22.038420488665501},  {4.4518111916357332, 33.537786875126088}},
+         {},
+         {0, 0, 0, 1.4603706479658451, 2.5476543656000845, 3.394762311329016, 4.4697531327740112,
+          5.5101176744247589, 6.8009934619034009, 7.8939307310448328, 8.7665464847062715, 9.7252490119976436,
+          10.685539230364665, 11.605699731734541, 12.358055154204644, 13.106990168428291, 14.208509238697518,
+          14.885730374896113, 15.427249173132926, 15.427249173132926, 15.427249173132926}},
     };
     for (const Drawn& d : drawn) {
         AlongLine a;

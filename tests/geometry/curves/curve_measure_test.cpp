@@ -157,6 +157,40 @@ TEST(CurveExtent, FindsExtremaInsideSpans) {
     EXPECT_NEAR(box.ymin, 0.0, 1e-14);
 }
 
+// An order 6 rational NURBS whose last span swings out and back (a weight
+// of 4.4 on its sixth point) between the probes of a piece that takes in
+// the spans before it: the tangents at the probes all turned alike, and the
+// box held none of the swing (its left and top 5 and 14 short). The extent
+// of the exact curve in 40 digits.
+TEST(CurveExtent, HoldsASpanThatSwingsOutBetweenTheProbes) {
+    const MbNurbs c = Make(6, false,
+                           Pts({{-37.667101162352644, -43.729121728025106},
+                                {-1.2339432022739629, -32.126830969443809},
+                                {-40.68888875294617, -20.670688614487069},
+                                {-9.4312291707359961, -48.700134964463359},
+                                {50.526746725550844, -10.174492181462234},
+                                {-26.548580986558157, 1.3626801067347714},
+                                {-55.507519466080048, 21.219841249406137},
+                                {4.0579332945634761, -49.820780421686933},
+                                {-40.820885317584782, -29.683705177313254}}),
+                           Vals({0.28436458605576581, 0.99234546953386782, 0.50529428707553481,
+                                 0.97398391055335864, 0.26310146257845529, 4.3612132157809427, 1.0396406959218019,
+                                 0.22742102813735746, 0.57032376615971914}),
+                           Vals({2.9386652608883779, 2.9386652608883779, 2.9386652608883779, 2.9386652608883779,
+                                 2.9386652608883779, 2.9386652608883779, 4.3512635633472501, 6.2621948549718152,
+                                 6.2621948549718152, 6.4730945776617688, 6.4730945776617688, 6.4730945776617688,
+                                 6.4730945776617688, 6.4730945776617688, 6.4730945776617688}));
+    MbRect exact, cached;
+    c.CalculateGabarit(exact);
+    c.AddYourGabaritTo(cached);
+    for (const MbRect* box : {&exact, &cached}) {
+        EXPECT_NEAR(box->xmin, -45.84427071437755970308775, 1e-12);
+        EXPECT_NEAR(box->xmax, -9.062638902330026938812541, 1e-12);
+        EXPECT_NEAR(box->ymin, -43.7291217280251061083618, 1e-12);
+        EXPECT_NEAR(box->ymax, 13.33669131888393823737206, 1e-12);
+    }
+}
+
 TEST(CurveMeasure, ClosedCurveWithARepeatedKnotAtItsStart) {
     // Order 3 on a square, knots -2 -1 0 0 1 2 3 3 4: tMin = 0 sits on a
     // repeated knot.
