@@ -212,9 +212,9 @@ constexpr double kTouchSpreads = 4.0;
 // nothing: the bottom of a dip between a crossing and a touch of their own
 // (a curve and its mirror image beside a seam), whose place beyond lay by
 // the touch, was taken for one touch in place of both. A crossing beside a
-// dip within the tolerance that the curves do not cross back from (they come back only to touch farther on,
-// or part) stays where it lies on both curves: the bottom of the dip does
-// not. Nor does a touch from whose stretch the meeting lies too far for its
+// dip within the tolerance that the curves do not cross back from (they
+// come back only to touch farther on, or part) stays where it lies on both
+// curves: the bottom of the dip does not. Nor does a touch from whose stretch the meeting lies too far for its
 // angle there (spread: the distance from the meeting's point to p times the
 // sine of that angle; kTouchSpreads): a curve and its mirror image cross
 // at small angles a few thousandths from a touch, the curves parting by a
