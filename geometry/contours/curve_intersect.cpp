@@ -2390,11 +2390,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // both pass to the same side: the curve must come back between them
         // (one wavering across a nearly straight long piece of the other,
         // whose bow hides it from the chords), and the searches slid past.
-        std::vector<MbCrossPoint> records;
-        for (uint32_t k = first; k < result.Count(); ++k)
-            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
-        std::sort(records.begin(), records.end(),
-                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t1 < b.t1; });
+        // The pair's records found so far, in the order of their parameters
+        // on c1, or on c2.
+        auto pairRecords = [&](bool alongSecond) {
+            std::vector<MbCrossPoint> out;
+            for (uint32_t k = first; k < result.Count(); ++k)
+                if (result[k].curve1 == c1 && result[k].curve2 == c2) out.push_back(result[k]);
+            std::sort(out.begin(), out.end(), [&](const MbCrossPoint& a, const MbCrossPoint& b) {
+                return alongSecond ? a.t2 < b.t2 : a.t1 < b.t1;
+            });
+            return out;
+        };
+        std::vector<MbCrossPoint> records = pairRecords(false);
         auto sense = [&](const MbCrossPoint& r) {
             const double cross = FirstDerAt(*c1, r.t1).Cross(FirstDerAt(*c2, r.t2));
             return r.state != 0 ? 0 : cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
@@ -2452,11 +2459,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (n == 0 && same) searchStretch(true, a.t1, b.t1);
         }
         // The same along c2, with the crossings found since.
-        records.clear();
-        for (uint32_t k = first; k < result.Count(); ++k)
-            if (result[k].curve1 == c1 && result[k].curve2 == c2) records.push_back(result[k]);
-        std::sort(records.begin(), records.end(),
-                  [](const MbCrossPoint& a, const MbCrossPoint& b) { return a.t2 < b.t2; });
+        records = pairRecords(true);
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
             const int sa = sense(a);
