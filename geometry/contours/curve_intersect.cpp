@@ -1063,15 +1063,20 @@ MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
 // pieces, then b's, ascending), which sets the searches' starts. A start
 // that answers what its search met has the pieces halved and tried again,
 // `retries` times (ChordPair).
+// The grid holds the boxes of b's chords (ChordGrid); a curve's grid serves
+// every stretch of the other searched against it.
 template <class Start>
-void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start,
-                 int retries = 0) {
-    std::vector<MbRect> boxes(b.Count());
-    for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
-    BoxGrid grid(std::move(boxes), 0.0);
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, BoxGrid& grid,
+                 Start start, int retries = 0) {
     for (size_t i = 0; i < a.Count(); ++i)
         for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
             ChordPair(c1, a, i, c2, b, j, Joint::none, start, retries);
+}
+
+BoxGrid ChordGrid(const Chords& b) {
+    std::vector<MbRect> boxes(b.Count());
+    for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
+    return BoxGrid(std::move(boxes), 0.0);
 }
 
 // The same for the pieces of one curve against each other: a piece turns
@@ -2098,6 +2103,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // that meets one of them afterwards adds nothing, so that a touch at
         // a corner keeps its state.
         const Chords chords1(*c1), chords2(*c2);
+        // The grids of their boxes, each made when first asked for.
+        std::optional<BoxGrid> grid1, grid2;
+        auto gridOf = [&](bool first) -> BoxGrid& {
+            std::optional<BoxGrid>& grid = first ? grid1 : grid2;
+            if (!grid) grid.emplace(ChordGrid(first ? chords1 : chords2));
+            return *grid;
+        };
         // A closed curve's seam has one parameter, its start: the contacts
         // of one place found from either curve are one.
         auto seamAtStart = [](const MbCurve2D& c, double& t) {
@@ -2224,7 +2236,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // of one curve, after a search that ran round the corner from the
         // pair before it, is found from the pair that holds it.
         std::map<std::pair<double, double>, std::pair<double, double>> chordRoots;
-        ChordStarts(*c1, chords1, *c2, chords2,
+        ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const auto earlier = chordRoots.find({u1, u2});
                         const bool searched = earlier != chordRoots.end() || search(u1, u2);
@@ -2442,7 +2454,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 addCrossing(t1, t2);
                 return SearchMet::within;
             };
-            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, start, kRetryDepth);
+            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, gridOf(!onFirst), start, kRetryDepth);
         };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];
