@@ -680,6 +680,12 @@ bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
 // paramRegion (in both parameters) of one recorded adds nothing; and no pair
 // runs more than kMaxSearches searches (sound curves need a few per crossing,
 // far fewer).
+// Whether two parameter pairs name one place of the pair of curves: each
+// within paramRegion of the other's.
+bool SameParams(double s1, double s2, double t1, double t2) {
+    return std::fabs(s1 - t1) < Math::paramRegion && std::fabs(s2 - t2) < Math::paramRegion;
+}
+
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
@@ -692,8 +698,7 @@ public:
     }
     bool Known(double u1, double u2) const {
         for (const Key& r : roots_)
-            if (std::fabs(r.first - u1) < Math::paramRegion && std::fabs(r.second - u2) < Math::paramRegion)
-                return true;
+            if (SameParams(r.first, r.second, u1, u2)) return true;
         return false;
     }
     void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
@@ -2009,8 +2014,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     std::vector<std::pair<double, double>> nodes;
     auto add = [&](const MbCrossPoint& cp) {
         for (const auto& [n1, n2] : nodes)
-            if (std::fabs(cp.t1 - n1) < Math::paramRegion && std::fabs(cp.t2 - n2) < Math::paramRegion)
-                return;
+            if (SameParams(cp.t1, cp.t2, n1, n2)) return;
         const uint32_t count = result.Count();
         AddOrMergeCrossPoint(result, cp, Math::paramRegion);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
@@ -2304,9 +2308,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
             for (uint32_t k = first; k < result.Count(); ++k)
-                if (std::fabs(result[k].t1 - t1) < Math::paramRegion &&
-                    std::fabs(result[k].t2 - t2) < Math::paramRegion)
-                    return true;
+                if (SameParams(result[k].t1, result[k].t2, t1, t2)) return true;
             return false;
         };
         // The companions of the crossings found (one each at most).
