@@ -691,9 +691,21 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
-    // the nearest pair.
+    // the nearest pair; so does one held at the end of an open curve whose
+    // points lie apart beyond rounding: the search stopped there with the
+    // other curve's point a little along the stretch, where its foot of the
+    // end meets it.
+    auto atOpenEnd = [](const MbCrossPoint& r) {
+        for (const bool firstCurve : {true, false}) {
+            const MbCurve2D& c = firstCurve ? *r.curve1 : *r.curve2;
+            const double t = firstCurve ? r.t1 : r.t2;
+            if (!c.IsClosed() && (t == c.GetTMin() || t == c.GetTMax())) return true;
+        }
+        return false;
+    };
     for (Along& a : along)
-        if (a.gap > tol) nearestPair(a);
+        if (a.gap > tol || (a.gap > CoordinateRounding(result[a.k].p) && atOpenEnd(result[a.k])))
+            nearestPair(a);
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
