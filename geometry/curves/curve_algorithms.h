@@ -461,7 +461,15 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // what its pieces allow, the first such intervals looked at.
     size_t jumpBudget = 1024 + 4 * pieces;
     for (size_t i = 0; i < pieces; ++i) {
-        const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
+        // The slopes are probed just inside the piece's ends: a billionth of
+        // the piece, yet some units in the last place of its parameters, so
+        // that the probe of a short piece beside a knot is not the knot
+        // itself, where the slope of a touch on the knot is zero and the
+        // node would not be seen to turn.
+        const double s = nodes[i], e = nodes[i + 1],
+                     inset = std::min(0.25 * (e - s),
+                                      std::max(1e-9 * (e - s), 16.0 * std::numeric_limits<double>::epsilon() *
+                                                                   std::max(std::fabs(s), std::fabs(e))));
         from[i] = cuts.size();
         cuts.push_back(s);
         extremum.push_back(0);

@@ -2756,6 +2756,36 @@ TEST(TangentTouch, CrossingJustBeforeASeamBesideATouchJustAfterIt) {
         3);
 }
 
+// A circle touching a closed order 6 NURBS on a simple knot, from outside
+// (in 40 digits the curves come within 2.6e-14 of each other there and part
+// as the square of the way on both sides). The knot lies a rounding-sized
+// share of a piece from a node of the smooth pieces, so that the piece
+// between the two is 7e-8 long: the slope probed just inside it must not
+// fall on the knot itself, where it is zero. One touch at the knot, either
+// curve first.
+TEST(TangentTouch, CircleOnASimpleKnotBesideAShortPiece) {
+    std::vector<EdgeTouch> cases;
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{-12.845490794896463, -12.528347218677069},
+                  {45.617495636672615, -29.247425967104824},
+                  {-58.022387914811603, 16.345999440232532},
+                  {-77.061287571370826, 5.1797368493077443},
+                  {-35.644312062381637, 60.219029324518672},
+                  {-70.560207875888352, 63.027101921916298}}),
+             Vals({1, 1, 1, 1, 1, 1}),
+             Vals({-0.55242891728483556, 1.1180316644699744, 1.1180316644699744, 1.1180316644699744,
+                   2.0051215686320578, 2.4083443540167098, 3.9384430040807565, 5.6089035858355665,
+                   5.6089035858355665, 5.6089035858355665, 6.4959934899976499, 6.8992162753823019,
+                   8.4293149254463486, 10.099775507201159, 10.099775507201159, 10.099775507201159,
+                   10.986865411363242}));
+    cases.push_back(
+        {"circle", std::make_unique<MbNurbs>(curve),
+         std::make_unique<MbCircle>(MbCartPoint(5.4157187280553067, -105.53187359930388), 88.721593669827399),
+         PointAt(curve, 6.4959934899976499), 1});
+    ExpectOneTouchEach(cases);
+}
+
 } // namespace
 
 } // namespace tangent_touch_test
