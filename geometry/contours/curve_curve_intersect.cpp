@@ -681,10 +681,13 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // the pair lies between. (A touch stays one however the curves lie
     // beside it: one that passes over, its curvatures unlike on either
     // side of a knot, is still a touch.)
+    // A curve against a straight one is labelled by the changes of side of
+    // its exact distance afterwards (KeepSideChanges).
+    const bool audited = ChecksSideChanges(*first.curve1, *first.curve2);
     auto labelLone = [&](const Along& a) {
         MbCrossPoint& r = result[a.k];
         constexpr double kLoneSine = 1e-3;
-        if (r.state != 0 || !(a.sine <= kLoneSine) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
+        if (audited || r.state != 0 || !(a.sine <= kLoneSine) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
         const MbCurve2D& c1 = *r.curve1;
         const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
         if (!std::isfinite(h)) return;
@@ -843,7 +846,12 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // One contact: a touch where the first curve lies on one side of
         // the second beyond both ends of the group, a crossing where it
         // passes over (the curves cross an odd number of times within it).
-        r.state = ContactState(result[first], result[last], tol);
+        // A group whose ends lie no farther apart than 1e-5 of the size is
+        // one place, a tangency, a touch however the curves lie beside it
+        // (a circle touching an order-3 curve at a knot, whose curvatures
+        // on either side lie on either side of the circle's).
+        const bool stretch = result[first].p.DistanceToPoint(result[last].p) > apart;
+        r.state = audited || !stretch ? 1 : ContactState(result[first], result[last], tol);
         // A touch where the curves only come within the tolerance names the
         // nearest pair: a search that met them within LengthEps there stops
         // at points a little along from square to the curves, its point off
