@@ -846,11 +846,12 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // One contact: a touch where the first curve lies on one side of
         // the second beyond both ends of the group, a crossing where it
         // passes over (the curves cross an odd number of times within it).
-        // A group whose ends lie no farther apart than 1e-5 of the size is
+        // A group whose ends lie no farther apart than 1e-4 of the size is
         // one place, a tangency, a touch however the curves lie beside it
         // (a circle touching an order-3 curve at a knot, whose curvatures
-        // on either side lie on either side of the circle's).
-        const bool stretch = result[first].p.DistanceToPoint(result[last].p) > apart;
+        // on either side lie on either side of the circle's: the curves
+        // stay within the tolerance for a few 1e-5 of the size there).
+        const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
         r.state = audited || !stretch ? 1 : ContactState(result[first], result[last], tol);
         // A touch where the curves only come within the tolerance names the
         // nearest pair: a search that met them within LengthEps there stops
