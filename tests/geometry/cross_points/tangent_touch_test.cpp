@@ -2559,16 +2559,36 @@ TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
 // (F10), each beside a piece a few units in the last place long that the
 // knots' rounding leaves before the seam (once missed); a line at the end
 // of a rational NURBS whose evaluated end lies off its last control point
-// (F11, once given twice); a mirror image touching beside a seam, beyond
-// which a crossing lies within the tolerance (F14: the bottom of the dip
-// between them, 6e-5 of the size off, was given in place of the touch); a
-// line whose crossings beside its touch lie on both sides of the seam (F15,
+// (F11, once given twice); a line whose crossings beside its touch lie on both sides of the seam (F15,
 // once given as two crossings); a NURBS touching another beside its end
 // (F16, once given 3.6e-5 of the size off); a line touching just before a seam near the origin of a curve of
 // poles far out (F20, once given as two crossings). The touches checked in
 // 40 digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16", "F20"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F15", "F16", "F20"}));
+}
+
+// A mirror image touching beside a seam, beyond which a crossing lies
+// within the tolerance, the curves never parting by more between them
+// (F14): one contact, at the touch (the bottom of the dip between them, 6e-5
+// of the size off, was once given in its place), and a crossing, for the
+// curves leave it on opposite sides.
+TEST(TangentTouch, TouchAndCrossingWithinTheToleranceAreOneCrossing) {
+    for (const EdgeTouch& c : FreshSeedTouches({"F14"})) {
+        const double size = PairSize(*c.a, *c.b);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(swapped ? "swapped" : "");
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swapped ? c.b.get() : c.a.get(), swapped ? c.a.get() : c.b.get(), got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            ASSERT_EQ(CountNear(got, c.touch, 2e-4 * size), 1) << got.Count() << " points";
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
+                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
+                EXPECT_EQ(r.state, 0);
+            }
+        }
+    }
 }
 
 // Ellipses touching open NURBS at and just beside their ends (F17-F19): the
