@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +349,63 @@ void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
                 EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
                 EXPECT_EQ(r.state, 1);
             }
+        }
+    }
+}
+
+// A rational order 5 NURBS moved onto an open rational order 5 NURBS inside
+// a span touches it there, turns back in a loop and crosses it 1.7e-4
+// (8.8e-7 of the size) beside the touch at a small angle (sine 0.034), on
+// another branch of its own (both checked in 40 digits): a touch and a
+// crossing, each at its place, whichever curve comes first.
+TEST(TangentTouch, TouchBesideACrossingOfAnotherBranchOfTheToucher) {
+    const MbNurbs curve = Make(
+        5, false,
+        Pts({{80.379068895185881, 54.968994388067543},
+             {1.2087747283521821, -32.185443227223672},
+             {81.522963350139278, -23.383841278634371},
+             {-55.218800190308833, -29.643775984524588},
+             {41.118716875566577, 48.47355669030064},
+             {10.642010376671877, 80.720581791658802},
+             {1.7801088284761022, 76.956195350464739},
+             {-7.553878368017962, 64.827118474019628},
+             {13.746440290014917, -52.74229647102608}}),
+        Vals({2.7185815985342865, 0.58544381337724372, 2.5107745458488688, 0.4127017200137364, 3.5303580584729444,
+              0.60688552064135248, 1.1602612240831909, 0.41969392407348288, 1.1601066349433773}),
+        Vals({1.9759158387649958, 1.9759158387649958, 1.9759158387649958, 1.9759158387649958, 1.9759158387649958,
+              3.5689128059751356, 5.2860316599786454, 5.2860316599786454, 6.2027248141941458, 7.7973861850641182,
+              7.7973861850641182, 7.7973861850641182, 7.7973861850641182, 7.7973861850641182}));
+    const MbNurbs toucher = Make(
+        5, true,
+        Pts({{-12.372859420059051, 21.623223063006034},
+             {42.747341113550313, 26.367853346917567},
+             {-19.848239732235328, -15.057333199379066},
+             {-0.97849940702762694, 85.842029354052102},
+             {19.127274538985212, -18.527836097613637},
+             {41.335934707284942, 53.205976437578101}}),
+        Vals({0.2043971079929805, 3.4650085958930097, 0.45312264590000151, 0.42980391648528188, 2.19459575982347,
+              2.1156307361156705}),
+        Vals({-6.5796761662840755, -5.8330366806922713, -3.8549365366270436, -3.8549365366270436,
+              -2.7579955363901805, -1.2379319211589059, 0.52316828042779173, 1.2698077660195963,
+              3.247907910084824, 3.247907910084824, 4.3448489103216872, 5.8649125255529615, 7.6260127271396598,
+              8.3726522127314631, 10.350752356796692}));
+    const MbCartPoint touch(36.126369901778003278, 42.186777236295080588),
+        crossing(36.126392955208059908, 42.186944243987176616);
+    const double size = PairSize(curve, toucher);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "curve first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&toucher, &curve, got);
+        else
+            IntersectTwoCurves(&curve, &toucher, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        ASSERT_EQ(CountNear(got, touch, 1e-3 * size), 2);
+        for (const MbCrossPoint& r : got) {
+            if (r.p.DistanceToPoint(touch) > 1e-3 * size) continue;
+            const bool isTouch = r.p.DistanceToPoint(touch) < r.p.DistanceToPoint(crossing);
+            EXPECT_LT(r.p.DistanceToPoint(isTouch ? touch : crossing), 1e-9 * size);
+            EXPECT_EQ(r.state, isTouch ? 1 : 0);
         }
     }
 }
@@ -1681,6 +1739,9 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
     // mirror image would run along the piece).
     const bool straight = order == 2 && where == Place::end;
     std::unique_ptr<MbCurve2D> other;
+    // The toucher's parameter at the touch, where it is a NURBS that may
+    // wind back past the place (NaN for the others).
+    double otherAt = std::numeric_limits<double>::quiet_NaN();
     double size = c.size;
     // The toucher bends away to the outer side (outward), or a circle wraps
     // the curve where it bends less than the circle.
@@ -1728,6 +1789,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
     case Toucher::mirror:
         if (straight) return;
         other = std::make_unique<MbNurbs>(Mirrored(nurbs, at.p, at.tangent));
+        otherAt = at.t;
         break;
     case Toucher::moved: {
         // Another NURBS touching at a place of the same kind (a corner for
@@ -1748,6 +1810,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // Its inward side turned onto the curve's outer side.
         const double angle = std::atan2(outward.y, outward.x) - std::atan2(from.inward.y, from.inward.x);
         other = std::make_unique<MbNurbs>(Placed(static_cast<const MbNurbs&>(*d.curve), from.p, at.p, angle));
+        otherAt = from.t;
         size = std::max(size, d.size);
         break;
     }
@@ -1774,11 +1837,16 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         for (const MbCrossPoint& r : got) {
             const double d = r.p.DistanceToPoint(at.p);
             if (!r.curve1 || !r.curve2) continue;
-            const double onCurve = r.curve1 == c.curve.get() ? r.t1 : r.t2;
+            const double onCurve = r.curve1 == c.curve.get() ? r.t1 : r.t2,
+                         onOther = r.curve1 == c.curve.get() ? r.t2 : r.t1;
             const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
             if (order != 2 && r.state != 1 && !(std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()))
                 continue;
-            if (d <= 1e-6 * size && OnBranch(*c.curve, at.t, onCurve, at.p, 1e-3 * size)) {
+            // A NURBS toucher that winds back and crosses the curve again
+            // beside the touch, on another branch of its own, gives a
+            // crossing of its own there.
+            if (d <= 1e-6 * size && OnBranch(*c.curve, at.t, onCurve, at.p, 1e-3 * size) &&
+                (std::isnan(otherAt) || OnBranch(*other, otherAt, onOther, at.p, 1e-3 * size))) {
                 ++near;
                 ++along;
             } else if (order != 2 && d <= 0.1 * size && OnStretch(*c.curve, *other, at.t, onCurve, 2e-9 * size)) {
