@@ -353,6 +353,56 @@ void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
     }
 }
 
+// A small open order 5 NURBS wound in loops, moved onto a closed order 5
+// NURBS inside a span: it crosses the curve, comes back to touch it and
+// crosses again, the crossings 0.12 either side of the touch (checked in
+// 40 digits), the curves within 1.8e-4 of each other between. The walk
+// between the crossings along the closed curve loses the feet on the
+// looped one; along the looped one it holds. One touch at the place,
+// whichever curve comes first.
+TEST(TangentTouch, TouchBetweenCrossingsOfALoopedCurve) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"looped order 5 NURBS inside a span",
+         std::make_unique<MbNurbs>(Make(
+             5, true,
+             Pts({{-41.750771752378007, -42.349721191467765},
+                  {-30.784721283938826, 25.098202698730432},
+                  {15.018969864494764, 5.7164098964480132},
+                  {10.970271194867316, 11.135005605251806},
+                  {-35.525944701443166, 11.872147265923729},
+                  {2.7576800098704126, 48.066977565367949},
+                  {11.205151509168303, 24.614449303255412},
+                  {-37.573728266093006, 10.717800648647938},
+                  {48.738583193263182, 8.0618816034957987},
+                  {-15.279970577786678, -42.685837150026728}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-4.9582129716344792, -4.9582129716344792, -2.9985872617991918, -1.8697156545495908,
+                   -0.20635388700502366, 0.76083643807276369, 1.610635281686734, 3.3863087533041112,
+                   4.3809440877379906, 4.3809440877379906, 5.1643752578381861, 5.1643752578381861,
+                   7.1240009676734735, 8.2528725749230745, 9.9162343424676411, 10.883424667545428,
+                   11.7332235111594, 13.508896982776776, 14.503532317210656}))),
+         std::make_unique<MbNurbs>(Make(5, false,
+                                        Pts({{-15.899462287468005, 12.338430453312693},
+                                             {-12.534760791088839, 11.36979968930615},
+                                             {-16.000729463118198, 9.689381740836339},
+                                             {-17.405447198797273, 10.447507358350107},
+                                             {-14.262594325366763, 9.0760441382629278},
+                                             {-15.656870509102289, 13.861810822774725},
+                                             {-17.20721533011389, 9.9698234673120574},
+                                             {-15.606496843537537, 8.8050457437306555},
+                                             {-16.483088333986569, 14.090825606798591}}),
+                                        Vals({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                                        Vals({1.6580056713776203, 1.6580056713776203, 1.6580056713776203,
+                                              1.6580056713776203, 1.6580056713776203, 3.044350724134202,
+                                              3.5426529313012267, 5.449947221162855, 6.4324824840420449,
+                                              8.0467651836392839, 8.0467651836392839, 8.0467651836392839,
+                                              8.0467651836392839, 8.0467651836392839}))),
+         {-16.412235623215465148, 9.9817127861456768981},
+         -1});
+    ExpectOneTouchEach(cases);
+}
+
 // A rational order 5 NURBS moved onto an open rational order 5 NURBS inside
 // a span touches it there, turns back in a loop and crosses it 1.7e-4
 // (8.8e-7 of the size) beside the touch at a small angle (sine 0.034), on
