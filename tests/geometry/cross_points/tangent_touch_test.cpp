@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/contour.h"
@@ -1768,6 +1769,45 @@ bool OnBranch(const MbCurve2D& curve, double a, double b, const MbCartPoint& p, 
     return AllTheWay(curve, a, b, [&](const MbCartPoint& q) { return q.DistanceToPoint(p) <= reach; });
 }
 
+// The side of the curve other that the point q lies on, signed by the
+// other curve's direction at its point nearest q.
+double SideOf(const MbCurve2D& other, const MbCartPoint& q) {
+    const double t = other.PointProjection(q);
+    const MbVector d = FirstDerAt(other, t);
+    const double length = d.Length();
+    return length > 0.0 ? d.Cross(q - PointAt(other, t)) / length : 0.0;
+}
+
+// How many of the crossings among the points near a touch (their
+// parameters on the curve) are real: halfway to the next point near either
+// way, the curve lies on either side of the other curve, farther from it
+// than 256 roundings of the coordinates. A touch split by rounding into two
+// crossings parts the curves by less than that between them; a real
+// crossing beside a touch parts them by more.
+int RealCrossingsBeside(const MbCurve2D& curve, const MbCurve2D& other,
+                        const std::vector<std::pair<double, bool>>& near, double size) {
+    const double period = curve.IsClosed() ? curve.GetTMax() - curve.GetTMin() : 0.0;
+    const auto gap = [&](double a, double b) {
+        double g = std::fabs(a - b);
+        return period > 0.0 ? std::min(g, period - std::fmod(g, period)) : g;
+    };
+    int real = 0;
+    for (const auto& [u, crossing] : near) {
+        if (!crossing) continue;
+        double h = std::numeric_limits<double>::infinity();
+        for (const auto& [v, unused] : near)
+            if (gap(u, v) > 0.0) h = std::min(h, 0.5 * gap(u, v));
+        if (!std::isfinite(h)) continue;
+        const MbCartPoint p = PointAt(curve, u);
+        const double rounding = 256.0 * std::numeric_limits<double>::epsilon() *
+                                (size + std::max(std::fabs(p.x), std::fabs(p.y)));
+        const double before = SideOf(other, PointAt(curve, u - h)), after = SideOf(other, PointAt(curve, u + h));
+        if (std::fabs(before) > rounding && std::fabs(after) > rounding && (before < 0.0) != (after < 0.0))
+            ++real;
+    }
+    return real;
+}
+
 // What a batch of tangent pairs gave: the pairs, the touches given twice or
 // more, those missed, and the pairs with a point off a curve.
 struct TouchCount {
@@ -1884,6 +1924,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // stretch, which may lie farther than 1e-3 of the size from the
         // touch), is the touch too: it is not missed.
         int near = 0, along = 0;
+        std::vector<std::pair<double, bool>> nearOnCurve; // parameter on the NURBS, a crossing
         for (const MbCrossPoint& r : got) {
             const double d = r.p.DistanceToPoint(at.p);
             if (!r.curve1 || !r.curve2) continue;
@@ -1899,10 +1940,15 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
                 (std::isnan(otherAt) || OnBranch(*other, otherAt, onOther, at.p, 1e-3 * size))) {
                 ++near;
                 ++along;
+                nearOnCurve.emplace_back(onCurve, r.state == 0);
             } else if (order != 2 && d <= 0.1 * size && OnStretch(*c.curve, *other, at.t, onCurve, 2e-9 * size)) {
                 ++along;
             }
         }
+        // A crossing near the touch where the curves do change side is a
+        // crossing of its own beside the touch, not the touch given again.
+        if (near > 1)
+            near -= RealCrossingsBeside(*c.curve, *other, nearOnCurve, size);
         if (near == 0 && along > 0) near = 1;
         const bool off = !OnBoth(got, 1e-9 * size);
         n.twice += near > 1 ? 1 : 0;
