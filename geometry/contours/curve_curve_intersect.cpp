@@ -649,20 +649,6 @@ double SlideToNearest(MbCrossPoint& r, double gap) {
     return bestGap;
 }
 
-// The touches among the records from `from` on whose curves' points lie
-// apart beyond the rounding of their coordinates (the curves only come
-// within the tolerance there) slide to the nearest pair. Done once the
-// touches on the approach to a nearer one are dropped (DropApproaches
-// measures each against its own gap).
-void SlideTouchesToNearest(SArray<MbCrossPoint>& result, uint32_t from) {
-    for (uint32_t k = from; k < result.Count(); ++k) {
-        MbCrossPoint& r = result[k];
-        if (r.state != 1 || !r.curve1 || !r.curve2) continue;
-        const double gap = PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2));
-        if (gap > CoordinateRounding(r.p)) SlideToNearest(r, gap);
-    }
-}
-
 // The records [from, end) of one pair that are one touch become one: the
 // points where the curves run along each other, a little apart, with the
 // curves within the contact tolerance all along between them. Where a
@@ -729,13 +715,17 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             r.p = Midway(p1, p2);
             a.gap = gap;
         }
+        a.gap = SlideToNearest(r, a.gap);
     };
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
-    // the nearest pair.
+    // the nearest pair; so does a touch whose points lie apart beyond the
+    // rounding of its coordinates (the curves only come within the
+    // tolerance there).
     for (Along& a : along)
-        if (a.gap > tol) nearestPair(a);
+        if (a.gap > tol || (result[a.k].state == 1 && a.gap > CoordinateRounding(result[a.k].p)))
+            nearestPair(a);
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
@@ -941,7 +931,6 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     if (found) {
         MergeTouchClusters(result, before);
         DropApproaches(result, before);
-        SlideTouchesToNearest(result, before);
         DropNotOnBoth(result, before, tol);
     }
     // A curve against a straight one: every change of side of its exact
