@@ -591,64 +591,6 @@ bool AlongBesideCorner(const MbCrossPoint& r) {
     return RunAlong(a1, a2) || RunAlong(a1, b2) || RunAlong(b1, a2) || RunAlong(b1, b2);
 }
 
-// Slides a point of a pair along its first curve the way the distance to
-// the second falls, to where it turns: steps doubling from 1e-9 of the
-// range out to 1e-3 of it, then golden sections of the last two. Newton's
-// steps about a touch at a knot, where the curvature jumps, stop short of
-// the turn of the distance (8.9e-5 of the parameter before it, the
-// curves' points 3 % farther apart than at the turn). Returns the gap.
-double SlideToNearest(MbCrossPoint& r, double gap) {
-    const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
-    const double lo = c1.GetTMin(), hi = c1.GetTMax(), range = hi - lo;
-    if (!(range > 0.0) || !std::isfinite(range)) return gap;
-    double foot = r.t2;
-    auto distance = [&](double s, double& u) {
-        if (!c1.IsClosed()) s = std::clamp(s, lo, hi);
-        const MbCartPoint p = PointAt(c1, s);
-        return LocalFoot(c2, p, u).DistanceToPoint(p);
-    };
-    double best = r.t1, bestGap = distance(best, foot), step = 1e-9 * range, bestFoot = foot;
-    if (!std::isfinite(bestGap)) return gap;
-    double u = foot;
-    if (!(distance(best + step, u) < bestGap)) {
-        step = -step;
-        u = foot;
-        if (!(distance(best + step, u) < bestGap)) return gap;
-    }
-    double from = best, to = best;
-    for (int i = 0; i < 21; ++i) {
-        u = bestFoot;
-        const double s = best + step, d = distance(s, u);
-        to = s;
-        if (!(d < bestGap)) break;
-        from = best;
-        best = s;
-        bestGap = d;
-        bestFoot = u;
-        step *= 2.0;
-    }
-    constexpr double kGolden = 0.6180339887498949;
-    double a = from, b = to;
-    for (int i = 0; i < 48; ++i) {
-        const double x = b - kGolden * (b - a), y = a + kGolden * (b - a);
-        double ux = bestFoot, uy = bestFoot;
-        const double dx = distance(x, ux), dy = distance(y, uy);
-        if (dx < bestGap) best = x, bestGap = dx, bestFoot = ux;
-        if (dy < bestGap) best = y, bestGap = dy, bestFoot = uy;
-        (dx < dy ? b : a) = dx < dy ? y : x;
-    }
-    if (!c1.IsClosed()) best = std::clamp(best, lo, hi);
-    if (!(bestGap < gap)) return gap;
-    for (const auto& [c, t] : {std::pair<const MbCurve2D*, double*>{&c1, &best}, {&c2, &bestFoot}}) {
-        const double start = c->GetTMin(), period = c->GetTMax() - start;
-        if (c->IsClosed() && period > 0.0) *t -= period * std::floor((*t - start) / period);
-    }
-    r.t1 = best;
-    r.t2 = bestFoot;
-    r.p = Midway(PointAt(c1, best), PointAt(c2, bestFoot));
-    return bestGap;
-}
-
 // The records [from, end) of one pair that are one touch become one: the
 // points where the curves run along each other, a little apart, with the
 // curves within the contact tolerance all along between them. Where a
@@ -715,17 +657,13 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             r.p = Midway(p1, p2);
             a.gap = gap;
         }
-        a.gap = SlideToNearest(r, a.gap);
     };
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
-    // the nearest pair; so does a touch whose points lie apart beyond the
-    // rounding of its coordinates (the curves only come within the
-    // tolerance there).
+    // the nearest pair.
     for (Along& a : along)
-        if (a.gap > tol || (result[a.k].state == 1 && a.gap > CoordinateRounding(result[a.k].p)))
-            nearestPair(a);
+        if (a.gap > tol) nearestPair(a);
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
