@@ -477,23 +477,10 @@ struct StretchNode {
     double u, v, gap;
 };
 
-// Whether the stretches s1 and s2 lie within tol of each other between the
-// nodes n0 and n1. Each stretch lies within its sag of its chord there, and
-// the chords within the larger gap of their ends of each other (the distance
-// to a segment is convex): their sum bounds the distance from any point of
-// either stretch to the other. Where the sum exceeds tol the longer chord is
-// halved, the other stretch cut where its point lies nearest to the middle
-// (held between the nodes, so that the pieces of both cover their
-// stretches), and each half bounded in turn, at most budget halvings in all.
-bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
-                     double tol, int& budget) {
-    const double gap = std::max(n0.gap, n1.gap);
-    if (!(gap <= tol)) return false;
-    // The second sag only where the first leaves room for it: a sag is never
-    // negative, so a sum past tol with the first alone stays past it.
-    const double first = gap + s1.Sag(n0.u, n1.u);
-    if (first <= tol && first + s2.Sag(n0.v, n1.v) <= tol) return true;
-    if (--budget < 0) return false;
+// The node halfway between n0 and n1: the longer chord halved, the other
+// stretch cut where its point lies nearest to the middle (held between the
+// nodes, so that the pieces of both cover their stretches).
+StretchNode MiddleNode(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1) {
     StretchNode m{};
     const MbCartPoint a1 = s1.At(n0.u), b1 = s1.At(n1.u), a2 = s2.At(n0.v), b2 = s2.At(n1.v);
     if (a1.DistanceToPoint(b1) >= a2.DistanceToPoint(b2)) {
@@ -507,7 +494,43 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
         m.u = s1.Near(p, n0.u, n1.u);
         m.gap = p.DistanceToPoint(s1.At(m.u));
     }
+    return m;
+}
+
+// Whether the stretches s1 and s2 lie within tol of each other between the
+// nodes n0 and n1. Each stretch lies within its sag of its chord there, and
+// the chords within the larger gap of their ends of each other (the distance
+// to a segment is convex): their sum bounds the distance from any point of
+// either stretch to the other. Where the sum exceeds tol the stretches are
+// halved (MiddleNode), and each half bounded in turn, at most budget
+// halvings in all.
+bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
+                     double tol, int& budget) {
+    const double gap = std::max(n0.gap, n1.gap);
+    if (!(gap <= tol)) return false;
+    // The second sag only where the first leaves room for it: a sag is never
+    // negative, so a sum past tol with the first alone stays past it.
+    const double first = gap + s1.Sag(n0.u, n1.u);
+    if (first <= tol && first + s2.Sag(n0.v, n1.v) <= tol) return true;
+    if (--budget < 0) return false;
+    const StretchNode m = MiddleNode(s1, s2, n0, n1);
     return StretchesWithin(s1, s2, n0, m, tol, budget) && StretchesWithin(s1, s2, m, n1, tol, budget);
+}
+
+// Whether the stretches s1 and s2 part by more than level somewhere between
+// the nodes n0 and n1: a node found where their points lie farther apart.
+// A piece that the bound of StretchesWithin holds within level is passed
+// over, the others halved as there, at most budget halvings in all (past
+// them no parting is found). The halving closes in on the greatest gap
+// wherever the bound leaves room for one beyond level, however narrow.
+bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
+                   double level, int& budget) {
+    if (std::max(n0.gap, n1.gap) > level) return true;
+    const double first = std::max(n0.gap, n1.gap) + s1.Sag(n0.u, n1.u);
+    if (first <= level && first + s2.Sag(n0.v, n1.v) <= level) return false;
+    if (--budget < 0) return false;
+    const StretchNode m = MiddleNode(s1, s2, n0, n1);
+    return StretchesPart(s1, s2, n0, m, level, budget) || StretchesPart(s1, s2, m, n1, level, budget);
 }
 
 // Whether the curves of a pair lie within tol of each other all along the
@@ -520,9 +543,13 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 // crossing the bound is at most LengthEps, the largest contact tolerance
 // (and at least tol): a crossing joined to a touch loses its change of
 // side, which a touch and a crossing past a shallow bulge, the curves
-// parting by more than LengthEps between them, keep. False for curves
-// without exact pieces.
-bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+// parting by more than LengthEps between them, keep. With parted set, false
+// too where the curves are found to part by more than it somewhere between
+// (StretchesPart, at most 64 more halvings): the slack of the bound lets a
+// dip a little deeper than the tolerance pass. False for curves without
+// exact pieces.
+bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
+                   double parted = std::numeric_limits<double>::infinity()) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
@@ -530,7 +557,10 @@ bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
     int budget = 64;
     const double bound =
         a.state == 0 || b.state == 0 ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
-    return StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget);
+    if (!StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget)) return false;
+    if (!(parted < bound)) return true;
+    budget = 64;
+    return !StretchesPart(s1, s2, n0, n1, parted + s1.error + s2.error, budget);
 }
 
 // The side of c2 on which c1 lies going out from its parameter t (c2's
@@ -661,9 +691,21 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // A point where the curves run along each other whose curves' points
     // lie farther apart than the tolerance (two such points merged into
     // their middle, a search that stalled on the stretch of a touch) takes
-    // the nearest pair.
+    // the nearest pair; so does one held at the end of an open curve whose
+    // points lie apart beyond rounding: the search stopped there with the
+    // other curve's point a little along the stretch, where its foot of the
+    // end meets it.
+    auto atOpenEnd = [](const MbCrossPoint& r) {
+        for (const bool firstCurve : {true, false}) {
+            const MbCurve2D& c = firstCurve ? *r.curve1 : *r.curve2;
+            const double t = firstCurve ? r.t1 : r.t2;
+            if (!c.IsClosed() && (t == c.GetTMin() || t == c.GetTMax())) return true;
+        }
+        return false;
+    };
     for (Along& a : along)
-        if (a.gap > tol) nearestPair(a);
+        if (a.gap > tol || (a.gap > CoordinateRounding(result[a.k].p) && atOpenEnd(result[a.k])))
+            nearestPair(a);
     if (along.size() < 2 || !(reach > 0.0)) return;
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
@@ -681,8 +723,14 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (known != joins.end()) return known->second;
         const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
         const double within = std::max({tol, along[i].gap, along[j].gap});
+        // A crossing joins another point only where the curves stay within
+        // the tolerance (or the points' own gaps) all along between them:
+        // two crossings, or a touch and a crossing, with a dip between them
+        // a little deeper than that are two places, each with its own change
+        // of side.
+        const double parted = a.state == 0 || b.state == 0 ? within : std::numeric_limits<double>::infinity();
         const bool join = a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
-                          bounds++ < kBounds && StretchWithin(a, b, within) &&
+                          bounds++ < kBounds && StretchWithin(a, b, within, parted) &&
                           (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
                            SidesAgreeBeyond(a, b, tol) || StretchWithin(a, b, smallTol));
         joins.emplace(std::make_pair(i, j), join);

@@ -680,6 +680,12 @@ bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
 // paramRegion (in both parameters) of one recorded adds nothing; and no pair
 // runs more than kMaxSearches searches (sound curves need a few per crossing,
 // far fewer).
+// Whether two parameter pairs name one place of the pair of curves: each
+// within paramRegion of the other's.
+bool SameParams(double s1, double s2, double t1, double t2) {
+    return std::fabs(s1 - t1) < Math::paramRegion && std::fabs(s2 - t2) < Math::paramRegion;
+}
+
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
@@ -692,8 +698,7 @@ public:
     }
     bool Known(double u1, double u2) const {
         for (const Key& r : roots_)
-            if (std::fabs(r.first - u1) < Math::paramRegion && std::fabs(r.second - u2) < Math::paramRegion)
-                return true;
+            if (SameParams(r.first, r.second, u1, u2)) return true;
         return false;
     }
     void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
@@ -1063,15 +1068,20 @@ MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
 // pieces, then b's, ascending), which sets the searches' starts. A start
 // that answers what its search met has the pieces halved and tried again,
 // `retries` times (ChordPair).
+// The grid holds the boxes of b's chords (ChordGrid); a curve's grid serves
+// every stretch of the other searched against it.
 template <class Start>
-void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, Start start,
-                 int retries = 0) {
-    std::vector<MbRect> boxes(b.Count());
-    for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
-    BoxGrid grid(std::move(boxes), 0.0);
+void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, BoxGrid& grid,
+                 Start start, int retries = 0) {
     for (size_t i = 0; i < a.Count(); ++i)
         for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
             ChordPair(c1, a, i, c2, b, j, Joint::none, start, retries);
+}
+
+BoxGrid ChordGrid(const Chords& b) {
+    std::vector<MbRect> boxes(b.Count());
+    for (size_t j = 0; j < b.Count(); ++j) boxes[j] = ChordBox(b.p[j], b.p[j + 1]);
+    return BoxGrid(std::move(boxes), 0.0);
 }
 
 // The same for the pieces of one curve against each other: a piece turns
@@ -2017,8 +2027,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     std::vector<std::pair<double, double>> nodes;
     auto add = [&](const MbCrossPoint& cp) {
         for (const auto& [n1, n2] : nodes)
-            if (std::fabs(cp.t1 - n1) < Math::paramRegion && std::fabs(cp.t2 - n2) < Math::paramRegion)
-                return;
+            if (SameParams(cp.t1, cp.t2, n1, n2)) return;
         const uint32_t count = result.Count();
         AddOrMergeCrossPoint(result, cp, Math::paramRegion);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
@@ -2111,6 +2120,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // that meets one of them afterwards adds nothing, so that a touch at
         // a corner keeps its state.
         const Chords chords1(*c1), chords2(*c2);
+        // The grids of their boxes, each made when first asked for.
+        std::optional<BoxGrid> grid1, grid2;
+        auto gridOf = [&](bool first) -> BoxGrid& {
+            std::optional<BoxGrid>& grid = first ? grid1 : grid2;
+            if (!grid) grid.emplace(ChordGrid(first ? chords1 : chords2));
+            return *grid;
+        };
         // A closed curve's seam has one parameter, its start: the contacts
         // of one place found from either curve are one.
         auto seamAtStart = [](const MbCurve2D& c, double& t) {
@@ -2237,7 +2253,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // of one curve, after a search that ran round the corner from the
         // pair before it, is found from the pair that holds it.
         std::map<std::pair<double, double>, std::pair<double, double>> chordRoots;
-        ChordStarts(*c1, chords1, *c2, chords2,
+        ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const auto earlier = chordRoots.find({u1, u2});
                         const bool searched = earlier != chordRoots.end() || search(u1, u2);
@@ -2305,9 +2321,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
             for (uint32_t k = first; k < result.Count(); ++k)
-                if (std::fabs(result[k].t1 - t1) < Math::paramRegion &&
-                    std::fabs(result[k].t2 - t2) < Math::paramRegion)
-                    return true;
+                if (SameParams(result[k].t1, result[k].t2, t1, t2)) return true;
             return false;
         };
         // The companions of the crossings found (one each at most).
@@ -2457,7 +2471,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 addCrossing(t1, t2);
                 return SearchMet::within;
             };
-            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, start, kRetryDepth);
+            ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, gridOf(!onFirst), start, kRetryDepth);
         };
         for (size_t k = 0; k + 1 < records.size(); ++k) {
             const MbCrossPoint &a = records[k], &b = records[k + 1];

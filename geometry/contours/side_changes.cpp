@@ -18,11 +18,15 @@
 namespace {
 
 // The rational Bezier poles of a piece of a curve of order up to
-// kSideMaxOrder (a curve of a higher order is not audited).
+// kSideMaxOrder (a curve of a higher order is not audited), and the largest
+// coordinate of the curve's poles: halving the poles keeps their rounding,
+// so a piece near the origin of a curve whose poles lie far out carries the
+// rounding of those.
 constexpr size_t kSideMaxOrder = 16;
 struct SidePoles {
     std::array<MbHomogeneous, kSideMaxOrder> p;
     size_t n = 0;
+    double curveSize = 0.0;
 };
 
 // The band about a line within which the computed sign of a curve's
@@ -52,8 +56,14 @@ MbCartPoint CartOf(const MbHomogeneous& h) { return MbCartPoint(h.x / h.w, h.y /
 void SplitPoles(const SidePoles& poles, double f, SidePoles* left, SidePoles* right) {
     std::array<MbHomogeneous, kSideMaxOrder> w = poles.p;
     const size_t n = poles.n;
-    if (left) left->n = n;
-    if (right) right->n = n;
+    if (left) {
+        left->n = n;
+        left->curveSize = poles.curveSize;
+    }
+    if (right) {
+        right->n = n;
+        right->curveSize = poles.curveSize;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (left) left->p[i] = w[0];
         if (right) right->p[n - 1 - i] = w[n - 1 - i];
@@ -317,7 +327,7 @@ struct SideRange {
 SideRange RangeOf(const SidePoles& poles, const StraightPiece& line) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     SideRange r{inf, -inf, 0.0, 0.0, 0.0, inf, -inf, 0.0, 0, false, true};
-    double size = std::max(std::fabs(line.a.x), std::fabs(line.a.y));
+    double size = std::max({std::fabs(line.a.x), std::fabs(line.a.y), poles.curveSize});
     double xmin = inf, xmax = -inf, ymin = inf, ymax = -inf;
     std::array<double, kSideMaxOrder> d{};
     for (size_t j = 0; j < poles.n; ++j) {
@@ -894,6 +904,15 @@ void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol
     if (!SpansOf(firstStraight ? second : first, spans)) return;
     const std::vector<StraightPiece>& pieces = firstStraight ? pieces1 : pieces2;
     if (pieces.size() * spans.size() > kSideVisits) return;
+    // One rounding for the whole curve: neighbouring spans tell the sign of
+    // the distance at the point they share alike.
+    double size = 0.0;
+    for (const SideSpan& span : spans)
+        for (size_t j = 0; j < span.poles.n; ++j) {
+            const MbCartPoint q = CartOf(span.poles.p[j]);
+            size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+        }
+    for (SideSpan& span : spans) span.poles.curveSize = size;
     SideAudit audit(first, second, firstStraight, tol, result, from);
     audit.Run(pieces, spans);
 }

@@ -659,6 +659,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     };
     std::vector<double> pcut, fv;
     std::vector<char> turns;
+    // The last node given as a root from the piece before it (nodeRoot).
+    double nodeFound = std::numeric_limits<double>::quiet_NaN();
     for (size_t i = 0; i < pieces; ++i) {
         const size_t first = from[i];
         size_t count = from[i + 1] - first;
@@ -696,19 +698,54 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         // has there the value of one side only: the piece is bracketed from
         // just inside its ends, and a change of sign between a node and just
         // inside is a root at the node.
+        // Where the function jumps across zero at the node and the bracket
+        // closes on the jump, the node is the root when its own value is zero
+        // to the tolerance or to the rounding of its slope there (one side of
+        // a knot of a spline runs along the zero level: a tangent of the
+        // direction at the knot, from where the derivative jumps). A node
+        // that is a root with the function jumping away from zero beside it
+        // keeps its root, and the piece is bracketed from just inside too: a
+        // crossing between that place and the next cut is no rounding of
+        // the node's.
+        auto nodeRoot = [&](double t) {
+            double v = 0.0, dv = 0.0;
+            value(t, v, dv);
+            return std::fabs(v) <= tol ||
+                   std::fabs(v) <= std::fabs(dv) * (1e-12 * range +
+                                                    16.0 * std::numeric_limits<double>::epsilon() * std::fabs(t));
+        };
+        auto jumpsOff = [&](double inner, double innerSlope) {
+            return std::fabs(inner) > 4.0 * std::fabs(innerSlope) * inset + tol;
+        };
         double endRoot = 0.0;
         bool atEnd = false;
         if (i > 0) {
             const double inner = f(s + inset);
             double root = 0.0;
-            if (fv[0] * inner < 0.0 && crossing(s, s + inset, fv[0], inner, root)) found(root, false);
-            if (fv[0] != 0.0) pcut[0] = s + inset, fv[0] = inner;
+            if (fv[0] * inner < 0.0) {
+                if (crossing(s, s + inset, fv[0], inner, root)) found(root, false);
+                else if (s != nodeFound && nodeRoot(s)) found(s, false);
+            }
+            if (fv[0] != 0.0) {
+                pcut[0] = s + inset, fv[0] = inner;
+            } else if (jumpsOff(inner, slopeIn[i])) {
+                pcut.insert(pcut.begin() + 1, s + inset);
+                fv.insert(fv.begin() + 1, inner);
+                turns.insert(turns.begin() + 1, 0);
+                ++count;
+            }
         }
         if (i + 1 < pieces) {
             const double inner = f(e - inset);
             if (inner * fv[count] < 0.0) {
                 atEnd = crossing(e - inset, e, inner, fv[count], endRoot);
+                if (!atEnd && nodeRoot(e)) atEnd = true, endRoot = nodeFound = e;
                 pcut[count] = e - inset, fv[count] = inner;
+            } else if (fv[count] == 0.0 && jumpsOff(inner, slopeOut[i])) {
+                pcut.insert(pcut.begin() + std::ptrdiff_t(count), e - inset);
+                fv.insert(fv.begin() + std::ptrdiff_t(count), inner);
+                turns.insert(turns.begin() + std::ptrdiff_t(count), 0);
+                ++count;
             }
         }
         // Where the curve's points overflow (a span beside a pole of huge

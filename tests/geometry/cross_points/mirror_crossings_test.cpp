@@ -473,6 +473,9 @@ TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
          MbCartPoint(-19.87569423569332, -49.427309984139704),
          {-0.025656020906724014, -0.010994643882710616, 9.1285551707698913},
          232.3},
+        // The crossing at 0.0031 lies beside the touch at 0, the curves
+        // parting by 7.7e-7 between, a little more than their tolerance
+        // (6.5e-7): the merge took both for one touch.
         {"a crossing 0.008 past a touch, another between",
          6,
          0.001253602819089897,
@@ -482,7 +485,7 @@ TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
           {0.006249048983202346, 0.0031668927458821665, 1.5375059623552082e-05}},
          4.7086223279548225,
          MbCartPoint(29.74900821099243, 14.823332858480882),
-         {-0.021959078881007781, -0.014656225580298831, 0.0079869522262928994},
+         {-0.021959078881007781, -0.014656225580298831, 0.0031099648796269964, 0.0079869522262928994},
          335.6},
     };
     for (const WavyCase& c : cases) {

@@ -1829,9 +1829,9 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
     // mirror image would run along the piece).
     const bool straight = order == 2 && where == Place::end;
     std::unique_ptr<MbCurve2D> other;
-    // The toucher's parameter at the touch, where it is a NURBS that may
-    // wind back past the place (NaN for the others).
-    double otherAt = std::numeric_limits<double>::quiet_NaN();
+    // The toucher's parameter at the touch, where it has branches that may
+    // pass the touch apart (a NURBS); NaN for the others.
+    double otherT = std::numeric_limits<double>::quiet_NaN();
     double size = c.size;
     // The toucher bends away to the outer side (outward), or a circle wraps
     // the curve where it bends less than the circle.
@@ -1879,7 +1879,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
     case Toucher::mirror:
         if (straight) return;
         other = std::make_unique<MbNurbs>(Mirrored(nurbs, at.p, at.tangent));
-        otherAt = at.t;
+        otherT = at.t;
         break;
     case Toucher::moved: {
         // Another NURBS touching at a place of the same kind (a corner for
@@ -1900,7 +1900,7 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // Its inward side turned onto the curve's outer side.
         const double angle = std::atan2(outward.y, outward.x) - std::atan2(from.inward.y, from.inward.x);
         other = std::make_unique<MbNurbs>(Placed(static_cast<const MbNurbs&>(*d.curve), from.p, at.p, angle));
-        otherAt = from.t;
+        otherT = from.t;
         size = std::max(size, d.size);
         break;
     }
@@ -1916,8 +1916,10 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // along each other (another branch of a curve may cross there at
         // an angle); at a corner every point near it on the branch of the
         // touch (another leg of an order 2 curve may pass the corner a
-        // little apart and cross the toucher there). Near is within 1e-6
-        // of the size; a point where the curves run along each other
+        // little apart and cross the toucher there), and on the toucher's
+        // branch of the touch where it has others (a leg of a NURBS
+        // toucher may pass the corner as close and cross the curve's legs
+        // there). Near is within 1e-6 of the size; a point where the curves run along each other
         // farther off, with the curve within 1e-9 of the size of the
         // toucher all the way from the touch to it (a knot or an end on a
         // stretch that bends little; the crossings at the ends of such a
@@ -1933,11 +1935,8 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
             const MbVector d1 = FirstDerAt(*r.curve1, r.t1), d2 = FirstDerAt(*r.curve2, r.t2);
             if (order != 2 && r.state != 1 && !(std::fabs(d1.Cross(d2)) < 0.05 * d1.Length() * d2.Length()))
                 continue;
-            // A NURBS toucher that winds back and crosses the curve again
-            // beside the touch, on another branch of its own, gives a
-            // crossing of its own there.
             if (d <= 1e-6 * size && OnBranch(*c.curve, at.t, onCurve, at.p, 1e-3 * size) &&
-                (std::isnan(otherAt) || OnBranch(*other, otherAt, onOther, at.p, 1e-3 * size))) {
+                (std::isnan(otherT) || OnBranch(*other, otherT, onOther, at.p, 1e-3 * size))) {
                 ++near;
                 ++along;
                 nearOnCurve.emplace_back(onCurve, r.state == 0);
@@ -2398,6 +2397,106 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                         5.4692851666234947}))),
          MbCartPoint(-70.92895970175303848779974442555756086254, -47.10372405003457981116025206194026343178),
          -1});
+    // Ellipses touching open NURBS at an end (order 6 rational, F17) and
+    // 2.7e-9 of the parameter inside one (order 3, F18; order 4 rational,
+    // F19): the search stopped at the end with the ellipse's point a little
+    // along the stretch, each point 1.2e-7 to 1.8e-7 off the other curve
+    // (once given there; the curves meet within 1.2e-14, 40 digits).
+    const MbNurbs end222692 =
+        Make(6, false,
+             Pts({{21.601235167568419, -42.377947006408149},
+                  {41.555883377190071, -5.135056611002689},
+                  {-24.93727476440224, 31.279403045047658},
+                  {26.79966748008593, -3.7627854659028088},
+                  {19.823399107842405, 27.696829459734872},
+                  {-35.51927557921271, 29.712456937755377},
+                  {0.46238556633929306, -36.004801594667086},
+                  {-34.641849838168952, -8.382798197177884},
+                  {-37.193338112469227, -0.68293317025165123},
+                  {-28.437716589332418, 43.946542484341478}}),
+             Vals({0.20245744028586046, 0.25108064655720369, 1.7717082532600392, 0.8300025177755701,
+                   0.47757531785353713, 2.4772720349851944, 0.6459765678249163, 1.3549604486855229,
+                   2.7353644327310076, 0.37686356460564263}),
+             Vals({-0.63282457193443697, -0.63282457193443697, -0.63282457193443697, -0.63282457193443697,
+                   -0.63282457193443697, -0.63282457193443697, 0.33259749803587679, 0.33259749803587679,
+                   1.4080441681883451, 1.4080441681883451, 1.8975139339718106, 1.8975139339718106,
+                   1.8975139339718106, 1.8975139339718106, 1.8975139339718106, 1.8975139339718106}));
+    cases.push_back({"F17", std::make_unique<MbNurbs>(end222692),
+                     std::make_unique<MbEllipse>(61.220194977333051, 50.055880594070778,
+                                                 MbCartPoint(70.535795120585519, -77.229108270946895),
+                                                 5.3821710368564304),
+                     MbCartPoint(21.6012352783835581278904305393960905572, -42.37794679958534450075887391758671707415),
+                     -1});
+    const MbNurbs end222300 =
+        Make(3, false,
+             Pts({{22.23290070516039, -25.071469807910351},
+                  {-23.10726343338262, -21.117651067850673},
+                  {5.9844193533830961, -6.7161990363106945},
+                  {-28.934487446535631, -10.087106555386608},
+                  {-27.910283802551383, -29.676234893849692},
+                  {5.1931708287376495, 29.456661218631325},
+                  {17.841640546994704, -30.982541941314363},
+                  {21.371847746232952, -28.938923007643382}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({2.9568545130552302, 2.9568545130552302, 2.9568545130552302, 4.5043522919761356,
+                   5.3316703157339269, 6.8526280194851301, 8.6874997771530893, 9.1490703515942933,
+                   9.4395016880346869, 9.4395016880346869, 9.4395016880346869}));
+    cases.push_back({"F18", std::make_unique<MbNurbs>(end222300),
+                     std::make_unique<MbEllipse>(45.607050028370857, 29.201105461957503,
+                                                 MbCartPoint(29.870943101076097, -68.763730808995774),
+                                                 1.9446651596928974),
+                     MbCartPoint(22.2329005458237405463463916967231043863, -25.07146979401564540942756623503776191121),
+                     -1});
+    const MbNurbs end232585 =
+        Make(4, false,
+             Pts({{49.88326195102843, 68.882163889871521},
+                  {-5.4910482354246284, 69.772629240895498},
+                  {-79.767190049425579, 43.982210056037331},
+                  {-65.904815154502089, 13.147829858770564},
+                  {20.441917014472239, -45.532346953610599}}),
+             Vals({2.3984069435127617, 0.70787242641294779, 0.69862272181802409, 3.7301125687490919,
+                   1.5813812458180125}),
+             Vals({0.82398164645542682, 0.82398164645542682, 0.82398164645542682, 0.82398164645542682,
+                   1.197907618376842, 1.8089604800703614, 1.8089604800703614, 1.8089604800703614,
+                   1.8089604800703614}));
+    cases.push_back({"F19", std::make_unique<MbNurbs>(end232585),
+                     std::make_unique<MbEllipse>(103.6224040838688, 22.348942306524837,
+                                                 MbCartPoint(129.52571993302277, 126.93820892600706),
+                                                 0.55811506213793916),
+                     MbCartPoint(49.88326159673514016614176086638445864899, 68.88216389556885378394107530727682203343),
+                     -1});
+    // A line along the tangent of an order 6 rational closed NURBS 5.4e-10 of
+    // the parameter before its seam, near the origin of a curve whose poles
+    // lie 50 units out: it dips 7.7e-14 across the curve, within the
+    // rounding of the curve's points there.
+    const MbNurbs seam220300 =
+        Make(6, true,
+             Pts({{46.238770249959835, 46.462959679764346},
+                  {3.8210698461122448, 36.473903981144851},
+                  {-17.878404215359836, -10.982008861405021},
+                  {43.915476255143922, 1.7568691945345094},
+                  {0.7125076899733358, 6.5246080784693987},
+                  {0.91483150332893359, 16.265905422139404},
+                  {49.311528424749987, 33.781203992330312},
+                  {31.472522668257263, 50.172135242959378},
+                  {-5.5245909706313157, 35.328954156874609},
+                  {18.682998128547091, 15.058326683870455},
+                  {-11.941901743675324, 47.210743701380558}}),
+             Vals({3.471443601366309, 0.2930475298220136, 1.2774377577728078, 0.87180538326625467,
+                   3.3868511995129773, 2.3761225002091391, 0.21394151386207677, 1.4413088872570978,
+                   0.46105136853850448, 1.3463882336522504, 1.5147447936300045}),
+             Vals({-2.4312072500776356, -2.4312072500776356, -2.1365395092576493, -2.1365395092576493,
+                   -2.1365395092576493, -0.50933992985094445, 0.32461033879363455, 2.2937722904373841,
+                   2.2937722904373841, 2.2937722904373841, 3.7283941995779797, 4.4584972288328641,
+                   4.4584972288328641, 4.7531649696528504, 4.7531649696528504, 4.7531649696528504,
+                   6.3803645490595553, 7.2143148177041345, 9.1834767693478838, 9.1834767693478838,
+                   9.1834767693478838, 10.618098678488479}));
+    cases.push_back(
+        {"F20",
+         std::make_unique<MbLine>(MbCartPoint(0.31546724738775422, 0.55703255722227618),
+                                  MbDirection(MbVector(-0.074624926663351035, -0.99721167277589029))),
+         std::make_unique<MbNurbs>(seam220300),
+         MbCartPoint(0.3154672473876779013472647673371367136713, 0.5570325572222893446097734743240946113944), -1});
     return cases;
 }
 
@@ -2485,10 +2584,28 @@ TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
 // between them, 6e-5 of the size off, was given in place of the touch); a
 // line whose crossings beside its touch lie on both sides of the seam (F15,
 // once given as two crossings); a NURBS touching another beside its end
-// (F16, once given 3.6e-5 of the size off). The touches checked in 40
-// digits.
+// (F16, once given 3.6e-5 of the size off); a line touching just before a seam near the origin of a curve of
+// poles far out (F20, once given as two crossings). The touches checked in
+// 40 digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16", "F20"}));
+}
+
+// Ellipses touching open NURBS at and just beside their ends (F17-F19): the
+// touch's point lies on both curves to rounding, where the curves meet
+// (once the end of the one with the other's point 1.2e-7 to 1.8e-7 along
+// the stretch, within the pair's tolerance but off each curve by half that).
+TEST(TangentTouch, TouchAtAnEndNamesThePointWhereTheCurvesMeet) {
+    const std::vector<EdgeTouch> cases = FreshSeedTouches({"F17", "F18", "F19"});
+    ExpectOneTouchEach(cases);
+    for (const EdgeTouch& c : cases) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swapped ? c.b.get() : c.a.get(), swapped ? c.a.get() : c.b.get(), got);
+            EXPECT_TRUE(OnBoth(got, 1e-12 * PairSize(*c.a, *c.b)));
+        }
+    }
 }
 
 // Touches of NURBS whose meeting lies 1e-7 to 1e-6 of a span from the end of
@@ -2628,7 +2745,10 @@ void ExpectPointsBothWays(const MbCurve2D& a, const MbCurve2D& b, std::initializ
 // A circle touching a closed order 2 curve at a corner, where another leg
 // passes the corner 1.2e-4 away and crosses the circle there: the touch at
 // the corner and that crossing are two points, and a third leg's crossing
-// farther off a third (all checked in 40 digits).
+// farther off a third; a corner of an open order 2 curve touching the seam
+// corner of a closed one, whose third leg crosses both legs of the seam
+// 1e-4 and 2e-4 from it: the touch and two crossings (all checked in 40
+// digits).
 TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
     const MbNurbs polygon =
         Make(2, true,
@@ -2648,6 +2768,31 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
                          {{75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435},
                           {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
                           {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}},
+                         3);    const MbNurbs square = Make(2, true,
+                                Pts({{-6.5731124001104675, -6.126414927050007},
+                                     {4.6850607966637909, -11.028727255167528},
+                                     {17.013605341603824, 2.3611851608420587},
+                                     {6.8141135374128972, -3.2187991516091117}}),
+                                Vals({1, 1, 1, 1}),
+                                Vals({1.7406344516757617, 2.4775791407466201, 4.4551552402736494,
+                                      6.4470005495902356, 7.7679743250177946, 8.504919014088653,
+                                      10.482495113615682}));
+    const MbNurbs legs = Make(2, false,
+                              Pts({{-64.292652077002742, -50.658768695098431},
+                                   {-6.5731124001104675, -6.126414927050007},
+                                   {-17.70919400800398, 6.6516190095990808},
+                                   {37.346001418486729, -56.520495727030927},
+                                   {-25.099570726660588, -54.613096535560622},
+                                   {-62.561470732382055, 23.681642224242005},
+                                   {26.181439659407985, 19.953196757539835}}),
+                              Vals({1, 1, 1, 1, 1, 1, 1}),
+                              Vals({-2.1255287220557779, -2.1255287220557779, -1.2911901242184918,
+                                    -0.89118260062936716, -0.45721920481416189, -0.0024727673649629356,
+                                    1.1329359095467619, 2.4301239192278823, 2.4301239192278823}));
+    ExpectPointsBothWays(legs, square,
+                         {{-6.5731124001104675, -6.126414927050007},
+                          {-6.572925391018195416739907291017209069364, -6.126496359176027070448748044562639959174},
+                          {-6.573014828911923042515984302278355374955, -6.126393735239437690620859026459828358158}},
                          3);
 }
 

@@ -317,6 +317,49 @@ TEST(NurbsSearch, DerivativesThatOverflowEverywhereAreNotHalvedOn) {
     }
 }
 
+// Level tangents of order-3 curves with a double knot, a corner whose
+// incoming leg ends level (two control points of one height): the corner
+// is an answer, the left derivative there being level, and so is the level
+// tangent inside the span after it, where the curve turns back up. The
+// search gave the corner alone in the first, and nothing at it in the
+// second (its derivative there is level to rounding, -1.4e-14 in y).
+TEST(NurbsSearch, LevelTangentsAtAndAfterACornerWhoseLegEndsLevel) {
+    struct Case {
+        MbNurbs curve;
+        V roots;
+    };
+    const Case cases[] = {
+        {Make(3, false,
+              Pts({{8.6182095251223565, -2.6112143328081672},
+                   {9.5601043724956458, -2.2544282071159616},
+                   {10.959135630035238, -2.165796360345015},
+                   {12.688421757590024, -2.165796360345015},
+                   {13.176071997042932, -2.2709213002163935},
+                   {14.968854129763043, -2.0736120774725593}}),
+              Vals({1.5114255596660751, 1, 1, 1, 1.1686696509422525, 2.7634637806503624}),
+              Vals({0, 0, 0, 0.95373043158308723, 1.3570153668718539, 1.3570153668718539, 2.1934058581272344,
+                    2.1934058581272344, 2.1934058581272344})),
+         {1.3570153668718539, 1.5412788776908908}},
+        {Make(3, false,
+              Pts({{6.1301887266042119, -1.3611745842742877},
+                   {7.6894393094174687, -3.5431359862565777},
+                   {8.8622032044335235, -3.5431359862565777},
+                   {9.6445626961665631, -3.1511133358098697},
+                   {11.502117684517833, -2.4983739913530751},
+                   {11.888327185739197, -4.7157360970623738}}),
+              Vals({1, 2.689733573429185, 1, 0.80276780536325965, 1, 1}),
+              Vals({0, 0, 0, 0.45807947848986758, 0.45807947848986758, 1.24909179454023, 1.8976806475344565,
+                    1.8976806475344565, 1.8976806475344565})),
+         {0.45807947848986758, 1.3163421589676307}},
+    };
+    for (const Case& c : cases) {
+        SArray<double> found;
+        c.curve.Isoclinal(MbVector(1, 0), found);
+        ASSERT_EQ(found.Count(), c.roots.size()) << c.roots[0];
+        for (size_t i = 0; i < c.roots.size(); ++i) EXPECT_NEAR(found[uint32_t(i)], c.roots[i], 1e-9) << c.roots[0];
+    }
+}
+
 TEST(NurbsPeriodic, EndsThatMeetWithParallelTangents) {
     EXPECT_TRUE(ClosedCubic(true).IsPeriodic());
     EXPECT_FALSE(OpenCubic(false).IsPeriodic());
