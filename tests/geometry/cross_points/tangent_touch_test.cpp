@@ -354,6 +354,113 @@ void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
     }
 }
 
+// A small open order 5 NURBS wound in loops, moved onto a closed order 5
+// NURBS inside a span: it crosses the curve, comes back to touch it and
+// crosses again, the crossings 0.12 either side of the touch (checked in
+// 40 digits), the curves within 1.8e-4 of each other between. The walk
+// between the crossings along the closed curve loses the feet on the
+// looped one; along the looped one it holds. One touch at the place,
+// whichever curve comes first.
+TEST(TangentTouch, TouchBetweenCrossingsOfALoopedCurve) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"looped order 5 NURBS inside a span",
+         std::make_unique<MbNurbs>(Make(
+             5, true,
+             Pts({{-41.750771752378007, -42.349721191467765},
+                  {-30.784721283938826, 25.098202698730432},
+                  {15.018969864494764, 5.7164098964480132},
+                  {10.970271194867316, 11.135005605251806},
+                  {-35.525944701443166, 11.872147265923729},
+                  {2.7576800098704126, 48.066977565367949},
+                  {11.205151509168303, 24.614449303255412},
+                  {-37.573728266093006, 10.717800648647938},
+                  {48.738583193263182, 8.0618816034957987},
+                  {-15.279970577786678, -42.685837150026728}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-4.9582129716344792, -4.9582129716344792, -2.9985872617991918, -1.8697156545495908,
+                   -0.20635388700502366, 0.76083643807276369, 1.610635281686734, 3.3863087533041112,
+                   4.3809440877379906, 4.3809440877379906, 5.1643752578381861, 5.1643752578381861,
+                   7.1240009676734735, 8.2528725749230745, 9.9162343424676411, 10.883424667545428,
+                   11.7332235111594, 13.508896982776776, 14.503532317210656}))),
+         std::make_unique<MbNurbs>(Make(5, false,
+                                        Pts({{-15.899462287468005, 12.338430453312693},
+                                             {-12.534760791088839, 11.36979968930615},
+                                             {-16.000729463118198, 9.689381740836339},
+                                             {-17.405447198797273, 10.447507358350107},
+                                             {-14.262594325366763, 9.0760441382629278},
+                                             {-15.656870509102289, 13.861810822774725},
+                                             {-17.20721533011389, 9.9698234673120574},
+                                             {-15.606496843537537, 8.8050457437306555},
+                                             {-16.483088333986569, 14.090825606798591}}),
+                                        Vals({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                                        Vals({1.6580056713776203, 1.6580056713776203, 1.6580056713776203,
+                                              1.6580056713776203, 1.6580056713776203, 3.044350724134202,
+                                              3.5426529313012267, 5.449947221162855, 6.4324824840420449,
+                                              8.0467651836392839, 8.0467651836392839, 8.0467651836392839,
+                                              8.0467651836392839, 8.0467651836392839}))),
+         {-16.412235623215465148, 9.9817127861456768981},
+         -1});
+    ExpectOneTouchEach(cases);
+}
+
+// A rational order 5 NURBS moved onto an open rational order 5 NURBS inside
+// a span touches it there, turns back in a loop and crosses it 1.7e-4
+// (8.8e-7 of the size) beside the touch at a small angle (sine 0.034), on
+// another branch of its own (both checked in 40 digits): a touch and a
+// crossing, each at its place, whichever curve comes first.
+TEST(TangentTouch, TouchBesideACrossingOfAnotherBranchOfTheToucher) {
+    const MbNurbs curve = Make(
+        5, false,
+        Pts({{80.379068895185881, 54.968994388067543},
+             {1.2087747283521821, -32.185443227223672},
+             {81.522963350139278, -23.383841278634371},
+             {-55.218800190308833, -29.643775984524588},
+             {41.118716875566577, 48.47355669030064},
+             {10.642010376671877, 80.720581791658802},
+             {1.7801088284761022, 76.956195350464739},
+             {-7.553878368017962, 64.827118474019628},
+             {13.746440290014917, -52.74229647102608}}),
+        Vals({2.7185815985342865, 0.58544381337724372, 2.5107745458488688, 0.4127017200137364, 3.5303580584729444,
+              0.60688552064135248, 1.1602612240831909, 0.41969392407348288, 1.1601066349433773}),
+        Vals({1.9759158387649958, 1.9759158387649958, 1.9759158387649958, 1.9759158387649958, 1.9759158387649958,
+              3.5689128059751356, 5.2860316599786454, 5.2860316599786454, 6.2027248141941458, 7.7973861850641182,
+              7.7973861850641182, 7.7973861850641182, 7.7973861850641182, 7.7973861850641182}));
+    const MbNurbs toucher = Make(
+        5, true,
+        Pts({{-12.372859420059051, 21.623223063006034},
+             {42.747341113550313, 26.367853346917567},
+             {-19.848239732235328, -15.057333199379066},
+             {-0.97849940702762694, 85.842029354052102},
+             {19.127274538985212, -18.527836097613637},
+             {41.335934707284942, 53.205976437578101}}),
+        Vals({0.2043971079929805, 3.4650085958930097, 0.45312264590000151, 0.42980391648528188, 2.19459575982347,
+              2.1156307361156705}),
+        Vals({-6.5796761662840755, -5.8330366806922713, -3.8549365366270436, -3.8549365366270436,
+              -2.7579955363901805, -1.2379319211589059, 0.52316828042779173, 1.2698077660195963,
+              3.247907910084824, 3.247907910084824, 4.3448489103216872, 5.8649125255529615, 7.6260127271396598,
+              8.3726522127314631, 10.350752356796692}));
+    const MbCartPoint touch(36.126369901778003278, 42.186777236295080588),
+        crossing(36.126392955208059908, 42.186944243987176616);
+    const double size = PairSize(curve, toucher);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "curve first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&toucher, &curve, got);
+        else
+            IntersectTwoCurves(&curve, &toucher, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        ASSERT_EQ(CountNear(got, touch, 1e-3 * size), 2);
+        for (const MbCrossPoint& r : got) {
+            if (r.p.DistanceToPoint(touch) > 1e-3 * size) continue;
+            const bool isTouch = r.p.DistanceToPoint(touch) < r.p.DistanceToPoint(crossing);
+            EXPECT_LT(r.p.DistanceToPoint(isTouch ? touch : crossing), 1e-9 * size);
+            EXPECT_EQ(r.state, isTouch ? 1 : 0);
+        }
+    }
+}
+
 // Touches where a NURBS ends, at the seam of a closed one and at its inner
 // knots, by lines, segments, ellipses and NURBS: each one point (a touch) at
 // the touch, nothing else within 2e-4 of the size, every point on both
