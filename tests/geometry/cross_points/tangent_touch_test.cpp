@@ -2006,12 +2006,12 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // little apart and cross the toucher there), and on the toucher's
         // branch of the touch where it has others (a leg of a NURBS
         // toucher may pass the corner as close and cross the curve's legs
-        // there). Near is within 1e-6 of the size; a point where the curves run along each other
-        // farther off, with the curve within 1e-9 of the size of the
-        // toucher all the way from the touch to it (a knot or an end on a
-        // stretch that bends little; the crossings at the ends of such a
-        // stretch, which may lie farther than 1e-3 of the size from the
-        // touch), is the touch too: it is not missed.
+        // there). Near is within 1e-6 of the size; a point where the curves
+        // run along each other farther off, with the curve within 1e-9 of
+        // the size of the toucher all the way from the touch to it (a knot
+        // or an end on a stretch that bends little; the crossings at the
+        // ends of such a stretch, which may lie farther than 1e-3 of the
+        // size from the touch), is the touch too: it is not missed.
         int near = 0, along = 0;
         std::vector<std::pair<double, bool>> nearOnCurve; // parameter on the NURBS, a crossing
         for (const MbCrossPoint& r : got) {
