@@ -2267,7 +2267,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         const bool crossing = ChordsCross(a, b);
                         for (const int k : {0, 1}) {
                             const ChordPiece& piece = k == 0 ? a : b;
-                            if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing)) continue;
+                            if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing))
+                                continue;
                             // Each piece once, however many pairs flew off it.
                             bool again = false;
                             for (const Flight& f : flights)
