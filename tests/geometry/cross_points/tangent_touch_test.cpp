@@ -327,10 +327,10 @@ struct EdgeTouch {
     int total; // the points of the whole pair, -1 when not checked
 };
 
-// Each pair, crossed both ways round, gives one point (a touch) within
-// 1e-7 of the size of its touch and nothing else within 2e-4 of the size,
-// every point on both curves.
-void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
+// Each pair, crossed both ways round, gives one point (a touch, or of the
+// state given) within 1e-7 of the size of its touch and nothing else within
+// 2e-4 of the size, every point on both curves.
+void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases, int state = 1) {
     for (const EdgeTouch& c : cases) {
         const double size = PairSize(*c.a, *c.b);
         for (const bool swapped : {false, true}) {
@@ -348,7 +348,7 @@ void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
                 EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
-                EXPECT_EQ(r.state, 1);
+                EXPECT_EQ(r.state, state);
             }
         }
     }
@@ -2687,21 +2687,7 @@ TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
 // of the size off, was once given in its place), and a crossing, for the
 // curves leave it on opposite sides.
 TEST(TangentTouch, TouchAndCrossingWithinTheToleranceAreOneCrossing) {
-    for (const EdgeTouch& c : FreshSeedTouches({"F14"})) {
-        const double size = PairSize(*c.a, *c.b);
-        for (const bool swapped : {false, true}) {
-            SCOPED_TRACE(swapped ? "swapped" : "");
-            SArray<MbCrossPoint> got;
-            IntersectTwoCurves(swapped ? c.b.get() : c.a.get(), swapped ? c.a.get() : c.b.get(), got);
-            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-            ASSERT_EQ(CountNear(got, c.touch, 2e-4 * size), 1) << got.Count() << " points";
-            for (const MbCrossPoint& r : got) {
-                if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
-                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
-                EXPECT_EQ(r.state, 0);
-            }
-        }
-    }
+    ExpectOneTouchEach(FreshSeedTouches({"F14"}), 0);
 }
 
 // Ellipses touching open NURBS at and just beside their ends (F17-F19): the
