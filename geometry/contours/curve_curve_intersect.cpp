@@ -567,17 +567,55 @@ bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
 // foot looked for from u) in the direction dir, first step h, each step
 // twice the last, at the first place where the curves lie more than twice
 // tol apart: +1 or -1, 0 where none is met before an end of an open c1 or
-// within the steps.
-int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double tol) {
+// within the steps; within is set to the last step short of the side (c1's
+// and c2's parameters), at to the step where it was found.
+int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double tol,
+                StretchNode* within = nullptr, double* at = nullptr) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax();
     double v = u;
     for (int i = 0; i < 64; ++i, h *= 2.0) {
         const double s = t + dir * h;
         if (!c1.IsClosed() && !(s >= lo && s <= hi)) return 0;
         const int side = SideWhereParted(c1, c2, s, v, tol);
+        if (at) *at = s;
         if (side != kNotParted) return side;
+        if (within) *within = {s, v, 0.0};
     }
     return 0;
+}
+
+// The side SideOutward finds going out from the record r, where the curves
+// stay within twice tol of each other all along from r to its last step
+// short of that side (StretchWithin): the steps grow, and may pass over a
+// place where the curves part and come back. 0 where they do not, or no
+// side is found; at is set to where the side was found.
+int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
+    StretchNode last{r.t1, r.t2, 0.0};
+    const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at);
+    if (side == 0 || last.u == r.t1) return side;
+    MbCrossPoint a = r, b = r;
+    a.state = b.state = 1;
+    b.t1 = last.u;
+    b.t2 = last.v;
+    return StretchWithin(a, b, tol) ? side : 0;
+}
+
+// Orders two records of a pair along the first curve (the shorter way
+// round a closed one): first before last. Returns the first step out from
+// them: a sixteenth of the stretch between them, at least 1e-12 of the
+// curve's range (not a positive number where none is).
+double OrderAlong(const MbCrossPoint& a, const MbCrossPoint& b, const MbCrossPoint*& first,
+                  const MbCrossPoint*& last) {
+    const MbCurve2D& c1 = *a.curve1;
+    double d = b.t1 - a.t1;
+    if (c1.IsClosed()) {
+        const double period = c1.GetTMax() - c1.GetTMin();
+        if (period > 0.0) d -= period * std::round(d / period);
+    }
+    first = d >= 0.0 ? &a : &b;
+    last = d >= 0.0 ? &b : &a;
+    const double h = std::max(std::fabs(d) / 16.0, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
+    return std::isfinite(h) ? h : 0.0;
 }
 
 // Whether a crossing and a touch of a pair may be one touch: the first
@@ -589,18 +627,27 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
 // farther apart than 1e-5 of the pair's size: nearer, they are one place,
 // and either state stands for it.)
 bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+    const MbCrossPoint *first = nullptr, *last = nullptr;
+    const double h = OrderAlong(a, b, first, last);
+    if (!(h > 0.0)) return true;
     const MbCurve2D& c1 = *a.curve1;
-    double d = b.t1 - a.t1;
-    if (c1.IsClosed()) {
-        const double period = c1.GetTMax() - c1.GetTMin();
-        if (period > 0.0) d -= period * std::round(d / period);
-    }
-    const MbCrossPoint &first = d >= 0.0 ? a : b, &last = d >= 0.0 ? b : a;
-    const double h = std::max(std::fabs(d) / 16.0, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
-    if (!(h > 0.0) || !std::isfinite(h)) return true;
-    const int before = SideOutward(c1, *a.curve2, first.t1, first.t2, -1, h, tol);
-    const int after = SideOutward(c1, *a.curve2, last.t1, last.t2, 1, h, tol);
+    const int before = SideOutward(c1, *a.curve2, first->t1, first->t2, -1, h, tol);
+    const int after = SideOutward(c1, *a.curve2, last->t1, last->t2, 1, h, tol);
     return before == 0 || after == 0 || before == after;
+}
+
+// The records a and b of a pair, the first and last along the first curve
+// of a group that is one contact: a crossing where the first curve lies on
+// opposite sides of the second beyond them (SideOutwardAlong), else a
+// touch.
+unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+    const MbCrossPoint *first = nullptr, *last = nullptr;
+    const double h = OrderAlong(a, b, first, last);
+    if (!(h > 0.0)) return 1;
+    const int before = SideOutwardAlong(*first, -1, h, tol);
+    if (before == 0) return 1;
+    const int after = SideOutwardAlong(*last, 1, h, tol);
+    return after != 0 && after != before ? 0 : 1;
 }
 
 // Removes the records from on that drop marks (drop[k - from]).
@@ -637,6 +684,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         uint32_t k;
         double sine, gap;
         uint32_t group;
+        double speed; // of the first curve
     };
     std::vector<Along> along;
     for (uint32_t k = from; k < end; ++k) {
@@ -649,13 +697,45 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         r.curve2->Explore(t2, 1, p2, &d2);
         if (!RunAlong(d1, d2) && !AlongBesideCorner(r)) continue;
         const double l = d1.Length() * d2.Length();
-        along.push_back(
-            {k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2), uint32_t(along.size())});
+        along.push_back({k, l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0, p1.DistanceToPoint(p2),
+                         uint32_t(along.size()), d1.Length()});
     }
     if (along.empty()) return;
     const MbCrossPoint& first = result[along[0].k];
     const double size = PairExtent(*first.curve1, *first.curve2);
     const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
+    // A crossing that stands alone for a contact at a small angle (a touch
+    // that rounding split into two crossings, given once) is a touch where
+    // the first curve lies on one side of the second both ways out from
+    // it, where they part by more than twice tol, and no other record of
+    // the pair lies between. (A touch stays one however the curves lie
+    // beside it: one that passes over, its curvatures unlike on either
+    // side of a knot, is still a touch.)
+    // A curve against a straight one is labelled by the changes of side of
+    // its exact distance afterwards (KeepSideChanges).
+    const bool audited = ChecksSideChanges(*first.curve1, *first.curve2);
+    auto labelLone = [&](const Along& a) {
+        MbCrossPoint& r = result[a.k];
+        constexpr double kLoneSine = 1e-3;
+        if (audited || r.state != 0 || !(a.sine <= kLoneSine) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
+        const MbCurve2D& c1 = *r.curve1;
+        const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
+        if (!std::isfinite(h)) return;
+        double lo = r.t1, hi = r.t1;
+        const int before = SideOutwardAlong(r, -1, h, tol, &lo);
+        if (before == 0) return;
+        const int after = SideOutwardAlong(r, 1, h, tol, &hi);
+        if (after != before) return;
+        const double period = c1.IsClosed() ? c1.GetTMax() - c1.GetTMin() : 0.0;
+        for (uint32_t k = from; k < end; ++k) {
+            const MbCrossPoint& o = result[k];
+            if (k == a.k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
+            double d = o.t1 - r.t1;
+            if (period > 0.0) d -= period * std::round(d / period);
+            if (d >= lo - r.t1 && d <= hi - r.t1) return;
+        }
+        r.state = 1;
+    };
     // The contact tolerance of the smaller curve: a crossing and a touch
     // between which the curves part beyond it are two places where the
     // sides tell so (SidesAgreeBeyond).
@@ -706,7 +786,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     for (Along& a : along)
         if (a.gap > tol || (a.gap > CoordinateRounding(result[a.k].p) && atOpenEnd(result[a.k])))
             nearestPair(a);
-    if (along.size() < 2 || !(reach > 0.0)) return;
+    if (along.size() < 2 || !(reach > 0.0)) {
+        for (const Along& a : along) labelLone(a);
+        return;
+    }
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
     // Whether two points join: of the same curves, within reach, and the
@@ -763,7 +846,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             merged = true;
         }
     }
-    if (!merged) return;
+    if (!merged) {
+        for (const Along& a : along) labelLone(a);
+        return;
+    }
     // The best of each group: on both curves first, then the most nearly
     // parallel, else the nearest pair of points.
     auto better = [&](const Along& a, const Along& b) {
@@ -783,15 +869,38 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             drop[along[i].k - from] = 1;
             continue;
         }
-        bool group = false;
-        for (size_t j = 0; j < along.size() && !group; ++j) group = j != i && along[j].group == g;
-        if (!group) continue;
+        // The group's first and last records along the first curve.
         MbCrossPoint& r = result[along[i].k];
+        const double period = r.curve1->IsClosed() ? r.curve1->GetTMax() - r.curve1->GetTMin() : 0.0;
+        uint32_t first = along[i].k, last = first;
+        double low = 0.0, high = 0.0;
+        bool group = false;
+        for (size_t j = 0; j < along.size(); ++j) {
+            if (j == i || along[j].group != g) continue;
+            group = true;
+            double d = result[along[j].k].t1 - r.t1;
+            if (period > 0.0) d -= period * std::round(d / period);
+            if (d < low) low = d, first = along[j].k;
+            if (d > high) high = d, last = along[j].k;
+        }
+        if (!group) {
+            labelLone(along[i]);
+            continue;
+        }
         MbCartPoint p1, p2;
         r.curve1->PointOn(r.t1, p1);
         r.curve2->PointOn(r.t2, p2);
         r.p = Midway(p1, p2);
-        r.state = 1;
+        // One contact: a touch where the first curve lies on one side of
+        // the second beyond both ends of the group, a crossing where it
+        // passes over (the curves cross an odd number of times within it).
+        // A group whose ends lie no farther apart than 1e-4 of the size is
+        // one place, a tangency, a touch however the curves lie beside it
+        // (a circle touching an order-3 curve at a knot, whose curvatures
+        // on either side lie on either side of the circle's: the curves
+        // stay within the tolerance for a few 1e-5 of the size there).
+        const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
+        r.state = audited || !stretch ? 1 : ContactState(result[first], result[last], tol);
         // A touch where the curves only come within the tolerance names the
         // nearest pair: a search that met them within LengthEps there stops
         // at points a little along from square to the curves, its point off

@@ -1729,6 +1729,19 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
     return false;
 }
 
+// The touch between two crossings (TouchBetweenCrossings) walked along c2,
+// where the walk along c1 found none: the feet on a curve that bends
+// sharply between the crossings (a small NURBS wound in loops) are lost
+// from one place to the next, while those on the other curve hold. Not
+// across the seam of a closed c2 (the walk would go the long way round).
+bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& a,
+                             const MbCrossPoint& b, double tol, double& t1, double& t2) {
+    const bool up = a.t2 < b.t2;
+    const MbCrossPoint &lo = up ? a : b, &hi = up ? b : a;
+    if (c2.IsClosed() && !(hi.t2 - lo.t2 <= 0.5 * (c2.GetTMax() - c2.GetTMin()))) return false;
+    return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, t2, t1);
+}
+
 // The crossings through the stretches along which two curves lie within tol
 // of each other, from the meetings along (c1's and c2's parameters) that the
 // searches found there: where the curves part to either side of each other
@@ -2256,7 +2269,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         const bool crossing = ChordsCross(a, b);
                         for (const int k : {0, 1}) {
                             const ChordPiece& piece = k == 0 ? a : b;
-                            if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing)) continue;
+                            if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing))
+                                continue;
                             // Each piece once, however many pairs flew off it.
                             bool again = false;
                             for (const Flight& f : flights)
@@ -2377,7 +2391,9 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kTouchBesideSine))
                     continue;
                 double t1 = 0.0, t2 = 0.0;
-                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2)) continue;
+                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2) &&
+                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), t1, t2))
+                    continue;
                 addTouch(t1, t2);
             }
         }

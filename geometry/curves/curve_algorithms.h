@@ -719,8 +719,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             double v = 0.0, dv = 0.0;
             value(t, v, dv);
             return std::fabs(v) <= tol ||
-                   std::fabs(v) <= std::fabs(dv) * (1e-12 * range +
-                                                    16.0 * std::numeric_limits<double>::epsilon() * std::fabs(t));
+                   std::fabs(v) <=
+                       std::fabs(dv) *
+                           (1e-12 * range + 16.0 * std::numeric_limits<double>::epsilon() * std::fabs(t));
         };
         auto jumpsOff = [&](double inner, double innerSlope) {
             return std::fabs(inner) > 4.0 * std::fabs(innerSlope) * inset + tol;
@@ -731,8 +732,10 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             const double inner = f(s + inset);
             double root = 0.0;
             if (fv[0] * inner < 0.0) {
-                if (crossing(s, s + inset, fv[0], inner, root)) found(root, false);
-                else if (s != nodeFound && nodeRoot(s)) found(s, false);
+                if (crossing(s, s + inset, fv[0], inner, root))
+                    found(root, false);
+                else if (s != nodeFound && nodeRoot(s))
+                    found(s, false);
             }
             if (fv[0] != 0.0) {
                 pcut[0] = s + inset, fv[0] = inner;

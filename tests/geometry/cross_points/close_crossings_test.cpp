@@ -601,7 +601,8 @@ MbNurbs::Init(order 2, open, points {(-7.5098956526946061, -49.456305065702296),
 -49.586056860404142)}, weights {1, 1}, knots {0, 0, 1, 1}))";
 
 TEST(CloseCrossings, CrossingsBesideADipALittleDeeperThanTheToleranceAreBothGiven) {
-    const std::unique_ptr<MbCurve2D> wavy = Parse(kWavyOrder3, kWavyOrder3), axis = Parse(kAxisPiece, kAxisPiece);
+    const std::unique_ptr<MbCurve2D> wavy = Parse(kWavyOrder3, kWavyOrder3),
+                                     axis = Parse(kAxisPiece, kAxisPiece);
     for (const bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "swapped" : "in order");
         SArray<MbCrossPoint> r;

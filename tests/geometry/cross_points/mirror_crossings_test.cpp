@@ -23,12 +23,11 @@ using namespace geotest;
 namespace {
 
 // The points of the curve and of its mirror image in the line through o
-// with the unit normal, both argument orders: one point at each crossing
-// (the curve's parameter, the same on the image), every point on both
-// curves to 1e-9 of the size.
-void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const SArray<double>& knots,
-                           const MbCartPoint& o, const MbVector& normal, const std::vector<double>& crossings,
-                           double size) {
+// with the unit normal, in both argument orders, each handed to check with
+// whether the image came first.
+template <class Check>
+void MirrorPoints(int order, const SArray<MbCartPoint>& points, const SArray<double>& knots,
+                  const MbCartPoint& o, const MbVector& normal, Check check) {
     SArray<double> weights;
     for (size_t i = 0; i < points.Count(); ++i) weights.Add(1.0);
     const MbNurbs curve = Make(order, false, points, weights, knots);
@@ -42,6 +41,17 @@ void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const S
             IntersectTwoCurves(&image, &curve, got);
         else
             IntersectTwoCurves(&curve, &image, got);
+        check(got, swapped);
+    }
+}
+
+// The points of the curve and of its mirror image, both argument orders:
+// one point at each crossing (the curve's parameter, the same on the
+// image), every point on both curves to 1e-9 of the size.
+void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const SArray<double>& knots,
+                           const MbCartPoint& o, const MbVector& normal, const std::vector<double>& crossings,
+                           double size) {
+    MirrorPoints(order, points, knots, o, normal, [&](const SArray<MbCrossPoint>& got, bool swapped) {
         auto near = [&](double t) {
             int n = 0;
             for (const MbCrossPoint& r : got) n += std::fabs((swapped ? r.t2 : r.t1) - t) < 2e-4 ? 1 : 0;
@@ -52,7 +62,7 @@ void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const S
             EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * size);
             EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * size);
         }
-    }
+    });
 }
 
 // A bump of depth at c, w wide on either side: depth (1 - u^2)^3, u = (x -
@@ -416,6 +426,44 @@ TEST(MirrorCrossings, TwoCrossingsThroughADipBetweenSharedStretchesAreGiven) {
                       {{-0.02, 0.025, 5e-5}, {-0.0005, 0.006, -4e-5}, {0.005, 0.005, 1.2e-5}});
     ExpectMirrorCrossings(5, g.points, g.knots, g.o, g.normal,
                           {-0.0042722328544130930, 0.0036296126694398752}, 100.0);
+}
+
+// A curve that lies along its mirror's line between a dip below it and a
+// bump above it, and along it again beyond the bump out to the bent far
+// part above: the shared stretch between the dip and the bump, where the
+// curves stay within the contact tolerance and cross at rounding only, is
+// one contact that the curve leaves on the side opposite to the one it
+// came from, a crossing; the stretch past the bump, left on the side it
+// came from, is a touch, and so is the stretch before the dip, from the
+// bent far part below (the first stretch's five crossings at rounding
+// checked in 40 digits). The records of the first stretch were merged into
+// one point labelled a touch.
+TEST(MirrorCrossings, ASharedStretchIsACrossingWhereTheCurveLeavesItOnTheOtherSide) {
+    const int order = 4;
+    const WavyGraph g(order, 0.0015742777376385143, 0.0, 0.0,
+                      {{-0.028538492158793019, 0.028348404932286055, -1.3000010640508168e-05},
+                       {0.04266474087637144, 0.0036867707633162898, 4.0567899447653593e-06}},
+                      3.8851272550516041, MbCartPoint(-22.788577873473326, 47.039178359213295));
+    // The contacts in the curve's parameter: where the curves lie within
+    // the tolerance, and whether the curve changes side over it.
+    struct Contact {
+        double lo, hi;
+        bool crossing;
+    };
+    const Contact contacts[] = {{-0.9, -0.0535, false}, {-0.0045, 0.039, true}, {0.0464, 0.1, false}};
+    MirrorPoints(order, g.points, g.knots, g.o, g.normal, [&](const SArray<MbCrossPoint>& got, bool swapped) {
+        for (const Contact& c : contacts) {
+            SCOPED_TRACE(c.lo);
+            int n = 0;
+            for (const MbCrossPoint& r : got) {
+                const double t = swapped ? r.t2 : r.t1;
+                if (t < c.lo || t > c.hi) continue;
+                ++n;
+                EXPECT_EQ(r.state, c.crossing ? 0 : 1) << t;
+            }
+            EXPECT_GE(n, 1);
+        }
+    });
 }
 
 // Graphs turned and moved, against their mirror images in the turned axis

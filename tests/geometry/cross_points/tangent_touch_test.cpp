@@ -327,10 +327,10 @@ struct EdgeTouch {
     int total; // the points of the whole pair, -1 when not checked
 };
 
-// Each pair, crossed both ways round, gives one point (a touch) within
-// 1e-7 of the size of its touch and nothing else within 2e-4 of the size,
-// every point on both curves.
-void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
+// Each pair, crossed both ways round, gives one point (a touch, or of the
+// state given) within 1e-7 of the size of its touch and nothing else within
+// 2e-4 of the size, every point on both curves.
+void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases, int state = 1) {
     for (const EdgeTouch& c : cases) {
         const double size = PairSize(*c.a, *c.b);
         for (const bool swapped : {false, true}) {
@@ -348,8 +348,117 @@ void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases) {
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
                 EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
-                EXPECT_EQ(r.state, 1);
+                EXPECT_EQ(r.state, state);
             }
+        }
+    }
+}
+
+// A small open order 5 NURBS wound in loops, moved onto a closed order 5
+// NURBS inside a span: it crosses the curve, comes back to touch it and
+// crosses again, the crossings 0.12 either side of the touch (checked in
+// 40 digits), the curves within 1.8e-4 of each other between. The walk
+// between the crossings along the closed curve loses the feet on the
+// looped one; along the looped one it holds. One touch at the place,
+// whichever curve comes first.
+TEST(TangentTouch, TouchBetweenCrossingsOfALoopedCurve) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"looped order 5 NURBS inside a span",
+         std::make_unique<MbNurbs>(
+             Make(5, true,
+                  Pts({{-41.750771752378007, -42.349721191467765},
+                       {-30.784721283938826, 25.098202698730432},
+                       {15.018969864494764, 5.7164098964480132},
+                       {10.970271194867316, 11.135005605251806},
+                       {-35.525944701443166, 11.872147265923729},
+                       {2.7576800098704126, 48.066977565367949},
+                       {11.205151509168303, 24.614449303255412},
+                       {-37.573728266093006, 10.717800648647938},
+                       {48.738583193263182, 8.0618816034957987},
+                       {-15.279970577786678, -42.685837150026728}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                  Vals({-4.9582129716344792, -4.9582129716344792, -2.9985872617991918, -1.8697156545495908,
+                        -0.20635388700502366, 0.76083643807276369, 1.610635281686734, 3.3863087533041112,
+                        4.3809440877379906, 4.3809440877379906, 5.1643752578381861, 5.1643752578381861,
+                        7.1240009676734735, 8.2528725749230745, 9.9162343424676411, 10.883424667545428,
+                        11.7332235111594, 13.508896982776776, 14.503532317210656}))),
+         std::make_unique<MbNurbs>(
+             Make(5, false,
+                  Pts({{-15.899462287468005, 12.338430453312693},
+                       {-12.534760791088839, 11.36979968930615},
+                       {-16.000729463118198, 9.689381740836339},
+                       {-17.405447198797273, 10.447507358350107},
+                       {-14.262594325366763, 9.0760441382629278},
+                       {-15.656870509102289, 13.861810822774725},
+                       {-17.20721533011389, 9.9698234673120574},
+                       {-15.606496843537537, 8.8050457437306555},
+                       {-16.483088333986569, 14.090825606798591}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                  Vals({1.6580056713776203, 1.6580056713776203, 1.6580056713776203, 1.6580056713776203,
+                        1.6580056713776203, 3.044350724134202, 3.5426529313012267, 5.449947221162855,
+                        6.4324824840420449, 8.0467651836392839, 8.0467651836392839, 8.0467651836392839,
+                        8.0467651836392839, 8.0467651836392839}))),
+         {-16.412235623215465148, 9.9817127861456768981},
+         -1});
+    ExpectOneTouchEach(cases);
+}
+
+// A rational order 5 NURBS moved onto an open rational order 5 NURBS inside
+// a span touches it there, turns back in a loop and crosses it 1.7e-4
+// (8.8e-7 of the size) beside the touch at a small angle (sine 0.034), on
+// another branch of its own (both checked in 40 digits): a touch and a
+// crossing, each at its place, whichever curve comes first.
+TEST(TangentTouch, TouchBesideACrossingOfAnotherBranchOfTheToucher) {
+    const MbNurbs curve =
+        Make(5, false,
+             Pts({{80.379068895185881, 54.968994388067543},
+                  {1.2087747283521821, -32.185443227223672},
+                  {81.522963350139278, -23.383841278634371},
+                  {-55.218800190308833, -29.643775984524588},
+                  {41.118716875566577, 48.47355669030064},
+                  {10.642010376671877, 80.720581791658802},
+                  {1.7801088284761022, 76.956195350464739},
+                  {-7.553878368017962, 64.827118474019628},
+                  {13.746440290014917, -52.74229647102608}}),
+             Vals({2.7185815985342865, 0.58544381337724372, 2.5107745458488688, 0.4127017200137364,
+                   3.5303580584729444, 0.60688552064135248, 1.1602612240831909, 0.41969392407348288,
+                   1.1601066349433773}),
+             Vals({1.9759158387649958, 1.9759158387649958, 1.9759158387649958, 1.9759158387649958,
+                   1.9759158387649958, 3.5689128059751356, 5.2860316599786454, 5.2860316599786454,
+                   6.2027248141941458, 7.7973861850641182, 7.7973861850641182, 7.7973861850641182,
+                   7.7973861850641182, 7.7973861850641182}));
+    const MbNurbs toucher =
+        Make(5, true,
+             Pts({{-12.372859420059051, 21.623223063006034},
+                  {42.747341113550313, 26.367853346917567},
+                  {-19.848239732235328, -15.057333199379066},
+                  {-0.97849940702762694, 85.842029354052102},
+                  {19.127274538985212, -18.527836097613637},
+                  {41.335934707284942, 53.205976437578101}}),
+             Vals({0.2043971079929805, 3.4650085958930097, 0.45312264590000151, 0.42980391648528188,
+                   2.19459575982347, 2.1156307361156705}),
+             Vals({-6.5796761662840755, -5.8330366806922713, -3.8549365366270436, -3.8549365366270436,
+                   -2.7579955363901805, -1.2379319211589059, 0.52316828042779173, 1.2698077660195963,
+                   3.247907910084824, 3.247907910084824, 4.3448489103216872, 5.8649125255529615,
+                   7.6260127271396598, 8.3726522127314631, 10.350752356796692}));
+    const MbCartPoint touch(36.126369901778003278, 42.186777236295080588),
+        crossing(36.126392955208059908, 42.186944243987176616);
+    const double size = PairSize(curve, toucher);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "curve first");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&toucher, &curve, got);
+        else
+            IntersectTwoCurves(&curve, &toucher, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        ASSERT_EQ(CountNear(got, touch, 1e-3 * size), 2);
+        for (const MbCrossPoint& r : got) {
+            if (r.p.DistanceToPoint(touch) > 1e-3 * size) continue;
+            const bool isTouch = r.p.DistanceToPoint(touch) < r.p.DistanceToPoint(crossing);
+            EXPECT_LT(r.p.DistanceToPoint(isTouch ? touch : crossing), 1e-9 * size);
+            EXPECT_EQ(r.state, isTouch ? 1 : 0);
         }
     }
 }
@@ -651,6 +760,93 @@ TEST(TangentTouch, AtEndsSeamsAndKnots) {
          std::make_unique<MbLine>(MbCartPoint(2.733581622693082, 1.08228879126033),
                                   MbDirection(MbVector(-0.9986391169832236, -0.05215279504463405))),
          MbCartPoint(2.733581622693082, 1.08228879126033), -1});
+    ExpectOneTouchEach(cases);
+}
+
+// A NURBS of order 3 or 4 and its mirror image in its tangent, or another
+// moved onto it, touching a little beside a knot: the curves meet at a
+// small angle on one side of each other both ways out, a touch that
+// rounding split into two crossings 7e-10 of the size apart (K1) or none
+// at all (K2, K3), in 40 digits. The one point each was given at was
+// labelled a crossing.
+TEST(TangentTouch, ATouchBesideAKnotGivenOnceIsATouch) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"K1",
+         std::make_unique<MbNurbs>(
+             Make(3, false,
+                  Pts({{35.471393174594652, -5.4228196599508394},
+                       {0.41933300612823304, -7.0077594605480318},
+                       {-7.5478725971263927, 2.527250074172394},
+                       {48.957357662660783, 33.980330962962476}}),
+                  Vals({1.6966379986843796, 1.4112334290647153, 1.6560263278014686, 2.7772200672795715}),
+                  Vals({-0.66051045632733274, -0.66051045632733274, -0.66051045632733274, 0.33948954367266726,
+                        1.3394895436726673, 1.3394895436726673, 1.3394895436726673}))),
+         std::make_unique<MbNurbs>(
+             Make(3, false,
+                  Pts({{-7.3702015226995208, -41.220078118457756},
+                       {0.41932421057870428, -7.0077668098673556},
+                       {-7.5478651017308316, 2.5272563371188141},
+                       {-48.542889491760931, -47.48819446929874}}),
+                  Vals({1.6966379986843796, 1.4112334290647153, 1.6560263278014686, 2.7772200672795715}),
+                  Vals({-0.66051045632733274, -0.66051045632733274, -0.66051045632733274, 0.33948954367266726,
+                        1.3394895436726673, 1.3394895436726673, 1.3394895436726673}))),
+         MbCartPoint(-3.8821948711712633, -1.8597676342589451), -1});
+    cases.push_back(
+        {"K2",
+         std::make_unique<MbNurbs>(Make(3, false,
+                                        Pts({{-36.495771669226542, -59.739963709300831},
+                                             {9.1808586723557397, -91.102295459840462},
+                                             {-11.92806101437248, -65.022396972018711},
+                                             {-29.215239401311962, -42.963201151774051},
+                                             {-40.181272654038118, -40.450529475006249},
+                                             {-35.938276794266898, -55.650384930907435}}),
+                                        Vals({1, 1, 1, 1, 1, 1}),
+                                        Vals({1.8015586334912017, 1.8015586334912017, 1.8015586334912017,
+                                              3.1306324657010345, 3.8691425583321184, 4.286324280088138,
+                                              5.7227892898224706, 5.7227892898224706, 5.7227892898224706}))),
+         std::make_unique<MbNurbs>(Make(3, false,
+                                        Pts({{-28.46470994119715, -24.690203027669327},
+                                             {26.310307511807082, -16.344672773962067},
+                                             {-4.0480171920428134, -30.631719937440124},
+                                             {-29.215240377112213, -42.96320541043454},
+                                             {-40.181269294102954, -40.450514811325718},
+                                             {-29.743463595845874, -28.614517516980094}}),
+                                        Vals({1, 1, 1, 1, 1, 1}),
+                                        Vals({1.8015586334912017, 1.8015586334912017, 1.8015586334912017,
+                                              3.1306324657010345, 3.8691425583321184, 4.286324280088138,
+                                              5.7227892898224706, 5.7227892898224706, 5.7227892898224706}))),
+         MbCartPoint(-31.683253083076426, -42.397699667954008), -1});
+    cases.push_back(
+        {"K3",
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{10.376554834591602, -17.209854888391238},
+                       {-29.737837119042311, -34.847896245769071},
+                       {-21.696861896561686, 22.822678119904179},
+                       {-45.349652734482817, -16.82563768386137},
+                       {-8.3909201884258948, -13.127000364628202},
+                       {29.704624008386073, -20.968207093606011},
+                       {5.4906581563225121, -31.619975738289249},
+                       {-71.083516644033665, -11.260801891956337}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+                  Vals({0.13556416727911058, 0.13556416727911058, 0.13556416727911058, 0.13556416727911058,
+                        0.56324970096840521, 1.0291764541344404, 2.0580058908022778, 2.6758228071057597,
+                        2.9939639477884068, 2.9939639477884068, 2.9939639477884068, 2.9939639477884068}))),
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{-17.705750542423019, -8.281015725769624},
+                       {23.742407238099467, 0.70487239049805694},
+                       {25.386889081426496, -30.493477406025395},
+                       {8.0633560334141379, -9.816923045189764},
+                       {-11.412100936933495, -31.49776120095817},
+                       {0.5873559983804526, -15.818598499751328},
+                       {-1.4247647860350625, -29.706208839153373}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1}),
+                  Vals({-1.8249102896112772, -1.8249102896112772, -1.8249102896112772, -1.8249102896112772,
+                        -0.64715647875188598, -0.40788312854820252, 0.28945825896663835, 1.5418991578131456,
+                        1.5418991578131456, 1.5418991578131456, 1.5418991578131456}))),
+         MbCartPoint(17.319771565078, -20.031373294501517), -1});
     ExpectOneTouchEach(cases);
 }
 
@@ -1694,7 +1890,8 @@ int RealCrossingsBeside(const MbCurve2D& curve, const MbCurve2D& other,
         const MbCartPoint p = PointAt(curve, u);
         const double rounding = 256.0 * std::numeric_limits<double>::epsilon() *
                                 (size + std::max(std::fabs(p.x), std::fabs(p.y)));
-        const double before = SideOf(other, PointAt(curve, u - h)), after = SideOf(other, PointAt(curve, u + h));
+        const double before = SideOf(other, PointAt(curve, u - h)),
+                     after = SideOf(other, PointAt(curve, u + h));
         if (std::fabs(before) > rounding && std::fabs(after) > rounding && (before < 0.0) != (after < 0.0))
             ++real;
     }
@@ -1812,12 +2009,12 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
         // little apart and cross the toucher there), and on the toucher's
         // branch of the touch where it has others (a leg of a NURBS
         // toucher may pass the corner as close and cross the curve's legs
-        // there). Near is within 1e-6 of the size; a point where the curves run along each other
-        // farther off, with the curve within 1e-9 of the size of the
-        // toucher all the way from the touch to it (a knot or an end on a
-        // stretch that bends little; the crossings at the ends of such a
-        // stretch, which may lie farther than 1e-3 of the size from the
-        // touch), is the touch too: it is not missed.
+        // there). Near is within 1e-6 of the size; a point where the curves
+        // run along each other farther off, with the curve within 1e-9 of
+        // the size of the toucher all the way from the touch to it (a knot
+        // or an end on a stretch that bends little; the crossings at the
+        // ends of such a stretch, which may lie farther than 1e-3 of the
+        // size from the touch), is the touch too: it is not missed.
         int near = 0, along = 0;
         std::vector<std::pair<double, bool>> nearOnCurve; // parameter on the NURBS, a crossing
         for (const MbCrossPoint& r : got) {
@@ -1833,14 +2030,14 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
                 ++near;
                 ++along;
                 nearOnCurve.emplace_back(onCurve, r.state == 0);
-            } else if (order != 2 && d <= 0.1 * size && OnStretch(*c.curve, *other, at.t, onCurve, 2e-9 * size)) {
+            } else if (order != 2 && d <= 0.1 * size &&
+                       OnStretch(*c.curve, *other, at.t, onCurve, 2e-9 * size)) {
                 ++along;
             }
         }
         // A crossing near the touch where the curves do change side is a
         // crossing of its own beside the touch, not the touch given again.
-        if (near > 1)
-            near -= RealCrossingsBeside(*c.curve, *other, nearOnCurve, size);
+        if (near > 1) near -= RealCrossingsBeside(*c.curve, *other, nearOnCurve, size);
         if (near == 0 && along > 0) near = 1;
         const bool off = !OnBoth(got, 1e-9 * size);
         n.twice += near > 1 ? 1 : 0;
@@ -2357,12 +2554,13 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                    -0.63282457193443697, -0.63282457193443697, 0.33259749803587679, 0.33259749803587679,
                    1.4080441681883451, 1.4080441681883451, 1.8975139339718106, 1.8975139339718106,
                    1.8975139339718106, 1.8975139339718106, 1.8975139339718106, 1.8975139339718106}));
-    cases.push_back({"F17", std::make_unique<MbNurbs>(end222692),
-                     std::make_unique<MbEllipse>(61.220194977333051, 50.055880594070778,
-                                                 MbCartPoint(70.535795120585519, -77.229108270946895),
-                                                 5.3821710368564304),
-                     MbCartPoint(21.6012352783835581278904305393960905572, -42.37794679958534450075887391758671707415),
-                     -1});
+    cases.push_back(
+        {"F17", std::make_unique<MbNurbs>(end222692),
+         std::make_unique<MbEllipse>(61.220194977333051, 50.055880594070778,
+                                     MbCartPoint(70.535795120585519, -77.229108270946895),
+                                     5.3821710368564304),
+         MbCartPoint(21.6012352783835581278904305393960905572, -42.37794679958534450075887391758671707415),
+         -1});
     const MbNurbs end222300 =
         Make(3, false,
              Pts({{22.23290070516039, -25.071469807910351},
@@ -2377,30 +2575,31 @@ std::vector<EdgeTouch> FreshSeedTouches() {
              Vals({2.9568545130552302, 2.9568545130552302, 2.9568545130552302, 4.5043522919761356,
                    5.3316703157339269, 6.8526280194851301, 8.6874997771530893, 9.1490703515942933,
                    9.4395016880346869, 9.4395016880346869, 9.4395016880346869}));
-    cases.push_back({"F18", std::make_unique<MbNurbs>(end222300),
-                     std::make_unique<MbEllipse>(45.607050028370857, 29.201105461957503,
-                                                 MbCartPoint(29.870943101076097, -68.763730808995774),
-                                                 1.9446651596928974),
-                     MbCartPoint(22.2329005458237405463463916967231043863, -25.07146979401564540942756623503776191121),
-                     -1});
-    const MbNurbs end232585 =
-        Make(4, false,
-             Pts({{49.88326195102843, 68.882163889871521},
-                  {-5.4910482354246284, 69.772629240895498},
-                  {-79.767190049425579, 43.982210056037331},
-                  {-65.904815154502089, 13.147829858770564},
-                  {20.441917014472239, -45.532346953610599}}),
-             Vals({2.3984069435127617, 0.70787242641294779, 0.69862272181802409, 3.7301125687490919,
-                   1.5813812458180125}),
-             Vals({0.82398164645542682, 0.82398164645542682, 0.82398164645542682, 0.82398164645542682,
-                   1.197907618376842, 1.8089604800703614, 1.8089604800703614, 1.8089604800703614,
-                   1.8089604800703614}));
-    cases.push_back({"F19", std::make_unique<MbNurbs>(end232585),
-                     std::make_unique<MbEllipse>(103.6224040838688, 22.348942306524837,
-                                                 MbCartPoint(129.52571993302277, 126.93820892600706),
-                                                 0.55811506213793916),
-                     MbCartPoint(49.88326159673514016614176086638445864899, 68.88216389556885378394107530727682203343),
-                     -1});
+    cases.push_back(
+        {"F18", std::make_unique<MbNurbs>(end222300),
+         std::make_unique<MbEllipse>(45.607050028370857, 29.201105461957503,
+                                     MbCartPoint(29.870943101076097, -68.763730808995774),
+                                     1.9446651596928974),
+         MbCartPoint(22.2329005458237405463463916967231043863, -25.07146979401564540942756623503776191121),
+         -1});
+    const MbNurbs end232585 = Make(4, false,
+                                   Pts({{49.88326195102843, 68.882163889871521},
+                                        {-5.4910482354246284, 69.772629240895498},
+                                        {-79.767190049425579, 43.982210056037331},
+                                        {-65.904815154502089, 13.147829858770564},
+                                        {20.441917014472239, -45.532346953610599}}),
+                                   Vals({2.3984069435127617, 0.70787242641294779, 0.69862272181802409,
+                                         3.7301125687490919, 1.5813812458180125}),
+                                   Vals({0.82398164645542682, 0.82398164645542682, 0.82398164645542682,
+                                         0.82398164645542682, 1.197907618376842, 1.8089604800703614,
+                                         1.8089604800703614, 1.8089604800703614, 1.8089604800703614}));
+    cases.push_back(
+        {"F19", std::make_unique<MbNurbs>(end232585),
+         std::make_unique<MbEllipse>(103.6224040838688, 22.348942306524837,
+                                     MbCartPoint(129.52571993302277, 126.93820892600706),
+                                     0.55811506213793916),
+         MbCartPoint(49.88326159673514016614176086638445864899, 68.88216389556885378394107530727682203343),
+         -1});
     // A line along the tangent of an order 6 rational closed NURBS 5.4e-10 of
     // the parameter before its seam, near the origin of a curve whose poles
     // lie 50 units out: it dips 7.7e-14 across the curve, within the
@@ -2421,18 +2620,19 @@ std::vector<EdgeTouch> FreshSeedTouches() {
              Vals({3.471443601366309, 0.2930475298220136, 1.2774377577728078, 0.87180538326625467,
                    3.3868511995129773, 2.3761225002091391, 0.21394151386207677, 1.4413088872570978,
                    0.46105136853850448, 1.3463882336522504, 1.5147447936300045}),
-             Vals({-2.4312072500776356, -2.4312072500776356, -2.1365395092576493, -2.1365395092576493,
+             Vals({-2.4312072500776356, -2.4312072500776356,  -2.1365395092576493, -2.1365395092576493,
                    -2.1365395092576493, -0.50933992985094445, 0.32461033879363455, 2.2937722904373841,
-                   2.2937722904373841, 2.2937722904373841, 3.7283941995779797, 4.4584972288328641,
-                   4.4584972288328641, 4.7531649696528504, 4.7531649696528504, 4.7531649696528504,
-                   6.3803645490595553, 7.2143148177041345, 9.1834767693478838, 9.1834767693478838,
-                   9.1834767693478838, 10.618098678488479}));
+                   2.2937722904373841,  2.2937722904373841,   3.7283941995779797,  4.4584972288328641,
+                   4.4584972288328641,  4.7531649696528504,   4.7531649696528504,  4.7531649696528504,
+                   6.3803645490595553,  7.2143148177041345,   9.1834767693478838,  9.1834767693478838,
+                   9.1834767693478838,  10.618098678488479}));
     cases.push_back(
         {"F20",
          std::make_unique<MbLine>(MbCartPoint(0.31546724738775422, 0.55703255722227618),
                                   MbDirection(MbVector(-0.074624926663351035, -0.99721167277589029))),
          std::make_unique<MbNurbs>(seam220300),
-         MbCartPoint(0.3154672473876779013472647673371367136713, 0.5570325572222893446097734743240946113944), -1});
+         MbCartPoint(0.3154672473876779013472647673371367136713, 0.5570325572222893446097734743240946113944),
+         -1});
     return cases;
 }
 
@@ -2515,16 +2715,22 @@ TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
 // (F10), each beside a piece a few units in the last place long that the
 // knots' rounding leaves before the seam (once missed); a line at the end
 // of a rational NURBS whose evaluated end lies off its last control point
-// (F11, once given twice); a mirror image touching beside a seam, beyond
-// which a crossing lies within the tolerance (F14: the bottom of the dip
-// between them, 6e-5 of the size off, was given in place of the touch); a
-// line whose crossings beside its touch lie on both sides of the seam (F15,
+// (F11, once given twice); a line whose crossings beside its touch lie on both sides of the seam (F15,
 // once given as two crossings); a NURBS touching another beside its end
 // (F16, once given 3.6e-5 of the size off); a line touching just before a seam near the origin of a curve of
 // poles far out (F20, once given as two crossings). The touches checked in
 // 40 digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F14", "F15", "F16", "F20"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F15", "F16", "F20"}));
+}
+
+// A mirror image touching beside a seam, beyond which a crossing lies
+// within the tolerance, the curves never parting by more between them
+// (F14): one contact, at the touch (the bottom of the dip between them, 6e-5
+// of the size off, was once given in its place), and a crossing, for the
+// curves leave it on opposite sides.
+TEST(TangentTouch, TouchAndCrossingWithinTheToleranceAreOneCrossing) {
+    ExpectOneTouchEach(FreshSeedTouches({"F14"}), 0);
 }
 
 // Ellipses touching open NURBS at and just beside their ends (F17-F19): the
@@ -2700,19 +2906,21 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
                    3.5449512422627718, 4.7536368451778017, 5.1375617790001771, 5.6301766558084845,
                    6.0361321625546234, 7.3666283724080488}));
     const MbCircle circle(MbCartPoint(88.211733732497322, 63.298754225999929), 20.789366725812176);
-    ExpectPointsBothWays(circle, polygon,
-                         {{75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435},
-                          {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
-                          {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}},
-                         3);    const MbNurbs square = Make(2, true,
-                                Pts({{-6.5731124001104675, -6.126414927050007},
-                                     {4.6850607966637909, -11.028727255167528},
-                                     {17.013605341603824, 2.3611851608420587},
-                                     {6.8141135374128972, -3.2187991516091117}}),
-                                Vals({1, 1, 1, 1}),
-                                Vals({1.7406344516757617, 2.4775791407466201, 4.4551552402736494,
-                                      6.4470005495902356, 7.7679743250177946, 8.504919014088653,
-                                      10.482495113615682}));
+    ExpectPointsBothWays(
+        circle, polygon,
+        {{75.45413961765287674861055818916059429233, 46.88407904611309536368328275754470296435},
+         {75.454045272813960858466557273880134658, 46.88415237198079269555080994008435048797},
+         {78.99557149663542450661237139946536869627, 44.6638374700125411449944692376981892108}},
+        3);
+    const MbNurbs square =
+        Make(2, true,
+             Pts({{-6.5731124001104675, -6.126414927050007},
+                  {4.6850607966637909, -11.028727255167528},
+                  {17.013605341603824, 2.3611851608420587},
+                  {6.8141135374128972, -3.2187991516091117}}),
+             Vals({1, 1, 1, 1}),
+             Vals({1.7406344516757617, 2.4775791407466201, 4.4551552402736494, 6.4470005495902356,
+                   7.7679743250177946, 8.504919014088653, 10.482495113615682}));
     const MbNurbs legs = Make(2, false,
                               Pts({{-64.292652077002742, -50.658768695098431},
                                    {-6.5731124001104675, -6.126414927050007},
@@ -2725,11 +2933,12 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
                               Vals({-2.1255287220557779, -2.1255287220557779, -1.2911901242184918,
                                     -0.89118260062936716, -0.45721920481416189, -0.0024727673649629356,
                                     1.1329359095467619, 2.4301239192278823, 2.4301239192278823}));
-    ExpectPointsBothWays(legs, square,
-                         {{-6.5731124001104675, -6.126414927050007},
-                          {-6.572925391018195416739907291017209069364, -6.126496359176027070448748044562639959174},
-                          {-6.573014828911923042515984302278355374955, -6.126393735239437690620859026459828358158}},
-                         3);
+    ExpectPointsBothWays(
+        legs, square,
+        {{-6.5731124001104675, -6.126414927050007},
+         {-6.572925391018195416739907291017209069364, -6.126496359176027070448748044562639959174},
+         {-6.573014828911923042515984302278355374955, -6.126393735239437690620859026459828358158}},
+        3);
 }
 
 // A segment along the tangent at an order 4 knot of a rational closed NURBS

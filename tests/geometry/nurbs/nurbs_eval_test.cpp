@@ -356,7 +356,8 @@ TEST(NurbsSearch, LevelTangentsAtAndAfterACornerWhoseLegEndsLevel) {
         SArray<double> found;
         c.curve.Isoclinal(MbVector(1, 0), found);
         ASSERT_EQ(found.Count(), c.roots.size()) << c.roots[0];
-        for (size_t i = 0; i < c.roots.size(); ++i) EXPECT_NEAR(found[uint32_t(i)], c.roots[i], 1e-9) << c.roots[0];
+        for (size_t i = 0; i < c.roots.size(); ++i)
+            EXPECT_NEAR(found[uint32_t(i)], c.roots[i], 1e-9) << c.roots[0];
     }
 }
 
