@@ -214,12 +214,12 @@ constexpr double kTouchSpreads = 4.0;
 // the touch, was taken for one touch in place of both. A crossing beside a
 // dip within the tolerance that the curves do not cross back from (they
 // come back only to touch farther on, or part) stays where it lies on both
-// curves: the bottom of the dip does not. Nor does a touch from whose stretch the meeting lies too far for its
-// angle there (spread: the distance from the meeting's point to p times the
-// sine of that angle; kTouchSpreads): a curve and its mirror image cross
-// at small angles a few thousandths from a touch, the curves parting by a
-// hundred tolerances between, and such a crossing refined to the touch was
-// lost.
+// curves: the bottom of the dip does not. Nor does a touch from whose
+// stretch the meeting lies too far for its angle there (spread: the
+// distance from the meeting's point to p times the sine of that angle;
+// kTouchSpreads): a curve and its mirror image cross at small angles a few
+// thousandths from a touch, the curves parting by a hundred tolerances
+// between, and such a crossing refined to the touch was lost.
 bool StandsForMeeting(double atTouch, double gap, double beyond, double beyondGap, const MbCartPoint& p,
                       double spread, double tol) {
     const double rounding = CoordinateRounding(p);
@@ -675,17 +675,17 @@ bool HeldNewton(const MbCurve2D& c, double limit, double& t1, double& t2) {
     return false;
 }
 
-// The searches of one curve pair: the starts already tried and the roots
-// already met. A start is tried once; a search that meets a root within
-// paramRegion (in both parameters) of one recorded adds nothing; and no pair
-// runs more than kMaxSearches searches (sound curves need a few per crossing,
-// far fewer).
 // Whether two parameter pairs name one place of the pair of curves: each
 // within paramRegion of the other's.
 bool SameParams(double s1, double s2, double t1, double t2) {
     return std::fabs(s1 - t1) < Math::paramRegion && std::fabs(s2 - t2) < Math::paramRegion;
 }
 
+// The searches of one curve pair: the starts already tried and the roots
+// already met. A start is tried once; a search that meets a root within
+// paramRegion (in both parameters) of one recorded adds nothing; and no pair
+// runs more than kMaxSearches searches (sound curves need a few per crossing,
+// far fewer).
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
