@@ -946,6 +946,96 @@ void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
     RemoveMarked(result, from, drop);
 }
 
+// Slides a touch of the records from `from` on along its first curve the
+// way the distance to the second falls, to where it turns: steps doubling
+// from 1e-9 of the range out to 1e-3 of it, then golden sections of the
+// last two. Newton's steps about a place where the curves only come near,
+// at a knot where the curvature jumps, stop short of that turn (8.9e-5 of
+// the parameter before it, the curves' points 3 % farther apart than
+// there). The touch stays where it was if the curves meet at the turn (it
+// lay on the approach to a crossing or a touch of their own) or if another
+// record of the pair lies on the way there (each place keeps its own
+// point).
+void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, double gap) {
+    MbCrossPoint& r = result[k];
+    const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
+    const double lo = c1.GetTMin(), hi = c1.GetTMax(), range = hi - lo;
+    if (!(range > 0.0) || !std::isfinite(range)) return;
+    const bool closed = c1.IsClosed();
+    auto distance = [&](double s, double& u) {
+        if (!closed) s = std::clamp(s, lo, hi);
+        const MbCartPoint p = PointAt(c1, s);
+        return LocalFoot(c2, p, u).DistanceToPoint(p);
+    };
+    double best = r.t1, bestFoot = r.t2;
+    double bestGap = distance(best, bestFoot), step = 1e-9 * range, u = bestFoot;
+    if (!std::isfinite(bestGap)) return;
+    if (!(distance(best + step, u) < bestGap)) {
+        step = -step;
+        u = bestFoot;
+        if (!(distance(best + step, u) < bestGap)) return;
+    }
+    double a = best, b = best;
+    for (int i = 0; i < 21; ++i) {
+        u = bestFoot;
+        const double s = best + step, d = distance(s, u);
+        b = s;
+        if (!(d < bestGap)) break;
+        a = best;
+        best = s;
+        bestGap = d;
+        bestFoot = u;
+        step *= 2.0;
+    }
+    constexpr double kGolden = 0.6180339887498949;
+    for (int i = 0; i < 48; ++i) {
+        const double x = b - kGolden * (b - a), y = a + kGolden * (b - a);
+        double ux = bestFoot, uy = bestFoot;
+        const double dx = distance(x, ux), dy = distance(y, uy);
+        if (dx < bestGap) best = x, bestGap = dx, bestFoot = ux;
+        if (dy < bestGap) best = y, bestGap = dy, bestFoot = uy;
+        (dx < dy ? b : a) = dx < dy ? y : x;
+    }
+    if (!closed) best = std::clamp(best, lo, hi);
+    const MbCartPoint p1 = PointAt(c1, best), p2 = PointAt(c2, bestFoot);
+    if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
+    const double period = closed ? range : 0.0;
+    auto offset = [&](double t) {
+        double d = t - r.t1;
+        if (period > 0.0) d -= period * std::round(d / period);
+        return d;
+    };
+    const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
+    for (uint32_t j = from; j < result.Count(); ++j) {
+        const MbCrossPoint& o = result[j];
+        if (j == k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
+        const double d = offset(o.t1);
+        if (d >= low && d <= high) return;
+    }
+    for (const auto& [c, t] : {std::pair<const MbCurve2D*, double*>{&c1, &best}, {&c2, &bestFoot}}) {
+        const double start = c->GetTMin(), length = c->GetTMax() - start;
+        if (c->IsClosed() && length > 0.0) *t -= length * std::floor((*t - start) / length);
+    }
+    r.t1 = best;
+    r.t2 = bestFoot;
+    r.p = Midway(p1, p2);
+}
+
+// The touches among the records from `from` on whose curves' points lie
+// apart beyond the rounding of their coordinates (the curves only come
+// within the tolerance there) slide to the nearest pair. Done once the
+// touches on the approach to a nearer one are dropped (DropApproaches
+// measures each against its own gap, and a touch on the approach that had
+// slid nearer would stay beside the nearer one).
+void SlideTouchesToNearest(SArray<MbCrossPoint>& result, uint32_t from) {
+    for (uint32_t k = from; k < result.Count(); ++k) {
+        const MbCrossPoint& r = result[k];
+        if (r.state != 1 || !r.curve1 || !r.curve2) continue;
+        const double gap = PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2));
+        if (gap > CoordinateRounding(r.p)) SlideToNearest(result, from, k, gap);
+    }
+}
+
 // Whether two of the records from `from` on lie within eps of each other in
 // both coordinates: every pair of a few records, else the records in the
 // order of x, each against those after it within eps.
@@ -1026,12 +1116,18 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     if (found) {
         MergeTouchClusters(result, before);
         DropApproaches(result, before);
+        SlideTouchesToNearest(result, before);
         DropNotOnBoth(result, before, tol);
     }
     // A curve against a straight one: every change of side of its exact
     // distance holds a point (a crossing the searches slid past, or that
     // the merge took for a touch along a stretch, is added).
-    if (sides) KeepSideChanges(*first, *second, tol, result, before);
+    // A crossing it found to be none, where the curves only come near,
+    // is a touch, dropped where it lies on the approach to a nearer one.
+    if (sides && KeepSideChanges(*first, *second, tol, result, before)) {
+        DropApproaches(result, before);
+        SlideTouchesToNearest(result, before);
+    }
 }
 
 namespace {

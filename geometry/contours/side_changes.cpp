@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_algorithms.h"
 #include "geometry/curves/line.h"
@@ -389,7 +390,7 @@ public:
           curve_(firstStraight ? second : first), straightFirst_(firstStraight), tol_(tol), result_(result),
           from_(from) {}
 
-    void Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
+    bool Run(const std::vector<StraightPiece>& pieces, const std::vector<SideSpan>& spans) {
         spans_ = &spans;
         pieces_ = &pieces;
         budget_ = kSideBudget + kSideBudgetPerSpan * int(std::min(spans.size(), kSideVisits));
@@ -463,15 +464,30 @@ public:
         // that meet at it) a touch. A touch at an end of an open curve that
         // holds one stays a touch: the curve runs along the line to its end
         // within the tolerance, and which side it ends on is rounding.
+        // A crossing that no change holds, where the curves' points lie
+        // apart beyond rounding and neither is at an open end (an end
+        // within the tolerance of the other curve is a crossing), is a
+        // place where they only come within the tolerance (a search that stalled where the curve leaves the line
+        // at the end of a stretch): a touch, once every change was looked at
+        // within the budget. Answers whether any such crossing became one.
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        bool apart = false;
         for (size_t i = 0; i < held_.size(); ++i) {
             MbCrossPoint& r = result_[from_ + uint32_t(i)];
             const bool atEnd = !curve_.IsClosed() && (CurveT(r) == tmin || CurveT(r) == tmax);
-            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1))
+            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1)) {
                 r.state = 0;
-            else if (held_[i] > 0 && from_ + i >= added_)
+            } else if (held_[i] > 0 && from_ + i >= added_) {
                 r.state = 1;
+            } else if (held_[i] == 0 && r.state == 0 && !atEnd && !AtStraightEnd(r) && budget_ > 0 && r.curve1 &&
+                       r.curve2 &&
+                       PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)) >
+                           CoordinateRounding(r.p)) {
+                r.state = 1;
+                apart = true;
+            }
         }
+        return apart;
     }
 
 private:
@@ -480,6 +496,10 @@ private:
     // The parameters a record has on the curve and on the straight one.
     double CurveT(const MbCrossPoint& r) const { return straightFirst_ ? r.t2 : r.t1; }
     double StraightT(const MbCrossPoint& r) const { return straightFirst_ ? r.t1 : r.t2; }
+    bool AtStraightEnd(const MbCrossPoint& r) const {
+        const double t = StraightT(r);
+        return !straight_.IsClosed() && (t == straight_.GetTMin() || t == straight_.GetTMax());
+    }
 
     // Whether the change of side between a and b (from the side sign) lies
     // on the line beyond the rounding past an end where the piece meets its
@@ -889,11 +909,11 @@ bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second) {
     return (Straight(first) && SplineOrder(second) > 0) || (Straight(second) && SplineOrder(first) > 0);
 }
 
-void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
+bool KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
                      SArray<MbCrossPoint>& result, uint32_t from) {
     std::vector<StraightPiece> pieces1, pieces2;
     const bool straight1 = StraightPieces(first, pieces1), straight2 = StraightPieces(second, pieces2);
-    if (!straight1 && !straight2) return;
+    if (!straight1 && !straight2) return false;
     // The straight curve is the one of fewer pieces (the other may be
     // straight too), of the lower kind where they have as many: the same
     // whichever comes first.
@@ -901,9 +921,9 @@ void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol
         straight1 && (!straight2 || pieces1.size() < pieces2.size() ||
                       (pieces1.size() == pieces2.size() && first.IsA() <= second.IsA()));
     std::vector<SideSpan> spans;
-    if (!SpansOf(firstStraight ? second : first, spans)) return;
+    if (!SpansOf(firstStraight ? second : first, spans)) return false;
     const std::vector<StraightPiece>& pieces = firstStraight ? pieces1 : pieces2;
-    if (pieces.size() * spans.size() > kSideVisits) return;
+    if (pieces.size() * spans.size() > kSideVisits) return false;
     // One rounding for the whole curve: neighbouring spans tell the sign of
     // the distance at the point they share alike.
     double size = 0.0;
@@ -914,5 +934,5 @@ void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol
         }
     for (SideSpan& span : spans) span.poles.curveSize = size;
     SideAudit audit(first, second, firstStraight, tol, result, from);
-    audit.Run(pieces, spans);
+    return audit.Run(pieces, spans);
 }

@@ -28,6 +28,8 @@ bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second);
 // hold stays a touch). Where no record holds a change, a crossing is added
 // at the change of sign of the distance, on both curves to within tol,
 // curve1 and t1 on first. The work is bounded: past a budget of halvings
-// the records are kept as they are.
-void KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
+// the records are kept as they are. A crossing record that no change
+// holds, whose curves' points lie apart beyond rounding, becomes a touch;
+// answers whether any did.
+bool KeepSideChanges(const MbCurve2D& first, const MbCurve2D& second, double tol,
                      SArray<MbCrossPoint>& result, uint32_t from);
