@@ -702,11 +702,27 @@ public:
         return false;
     }
     void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
+    // The same with the roots' points: a root within paramRegion of one
+    // recorded is another all the same where the two points lie more than
+    // reach apart (a fast curve runs that far within paramRegion). Roots
+    // recorded without a point are not looked at here.
+    bool Known(double u1, double u2, const MbCartPoint& p, double reach) const {
+        for (size_t i = 0; i < placed_.size(); ++i)
+            if (SameParams(placed_[i].first, placed_[i].second, u1, u2) &&
+                !(points_[i].DistanceToPoint(p) > reach))
+                return true;
+        return false;
+    }
+    void Found(double u1, double u2, const MbCartPoint& p) {
+        placed_.push_back({u1, u2});
+        points_.push_back(p);
+    }
 
 private:
     using Key = std::pair<double, double>;
     std::set<Key> tried_;
-    std::vector<Key> roots_;
+    std::vector<Key> roots_, placed_;
+    std::vector<MbCartPoint> points_;
     size_t starts_ = 0;
 };
 
@@ -2607,8 +2623,13 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         curve.CorrectCyclicParameter(k1);
         curve.CorrectCyclicParameter(k2);
         if (k1 > k2) std::swap(k1, k2);
-        if (memo.Known(k1, k2)) return 1;
-        memo.Found(k1, k2);
+        // A fast curve holds two crossings a few LengthEps apart within
+        // paramRegion (a side passing just beside a corner cuts both legs):
+        // the points tell them apart.
+        const double reach = 2.0 * Math::LengthEps;
+        const MbCartPoint q = PointAt(curve, k1);
+        if (memo.Known(k1, k2, q, reach)) return 1;
+        memo.Found(k1, k2, q);
         Polish(curve, curve, u1, u2);
         // Two branches that run within LengthEps of each other without
         // crossing (the sides of a spike beside its tip) give Newton's method
@@ -2624,12 +2645,19 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // The iteration may meet the crossing from either side: one order, so
         // that the merge sees the same point found twice.
         if (u1 > u2) std::swap(u1, u2);
-        memo.Found(u1, u2);
+        memo.Found(u1, u2, p1);
         if (!(std::fabs(u1 - u2) > Math::NewtonReg) || (closed && atEnd(u1) && atEnd(u2))) return 1;
         // The curve must leave the point and come back: a stretch of no
         // length (a zero-length polyline segment, say) is no loop.
         if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return 1;
-        AddOrMergeCrossPoint(result, MakePoint(curve, u1, curve, u2), Math::paramRegion);
+        const MbCrossPoint cp = MakePoint(curve, u1, curve, u2);
+        // A crossing whose neighbours within paramRegion all lie farther
+        // than reach is a point of its own, not merged with them.
+        bool apart = cp.state == 0;
+        for (const MbCrossPoint& r : result)
+            if (apart && r.curve1 == &curve && SameParams(r.t1, r.t2, cp.t1, cp.t2))
+                apart = r.p.DistanceToPoint(cp.p) > reach;
+        AddOrMergeCrossPoint(result, cp, apart ? 0.0 : Math::paramRegion);
         return 1;
     };
     const uint32_t n = s.Count();

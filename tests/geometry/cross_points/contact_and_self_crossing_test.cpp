@@ -1468,6 +1468,52 @@ TEST(SelfCrossing, TransversalCrossingsOfNurbsAndContours) {
     }
 }
 
+// A rational order 2 NURBS whose last side passes 4.4e-6 beside a corner
+// and cuts both its legs: two crossings 9.8e-6 apart, 4.4e-8 and 8.7e-8
+// apart in the parameters (the curve runs some 220 units a unit of its
+// parameter there), each reported at its own point.
+TEST(SelfCrossing, ASidePassingJustBesideACornerCutsBothLegs) {
+    const std::unique_ptr<MbCurve2D> curve(
+        Nurbs(2, false,
+              Pts({{-11.399387509373859, 45.45239821055268},
+                   {71.867803997519388, 3.3313848187853665},
+                   {54.840551479676868, 44.564161205863748},
+                   {-6.067195290940802, 31.956270854329496},
+                   {12.353011261754801, 10.798426998414016},
+                   {73.531857792473232, 3.1226083378780771}}),
+              Vals({1.8532289913169278, 0.49707946170249256, 3.0853063373434879, 1.4987113355848172,
+                    3.559911418568722, 2.1065361889083993}),
+              Vals({2.917596192001195, 2.917596192001195, 3.1591255543715682, 5.098541136902937,
+                    6.4546647483307611, 7.3252035533480182, 8.2287196374995659, 8.2287196374995659})));
+    struct Expected {
+        double t1, t2;
+        MbCartPoint p;
+    };
+    const Expected expected[] = {
+        {3.159125545315242004611590,
+         8.214013980467343336988786,
+         {71.867792357351067057, 3.331390707007088116}},
+        {3.159125589758889730473624,
+         8.214014067255941012260078,
+         {71.867802069134058914, 3.3313894885159045901}},
+    };
+    SArray<MbCrossPoint> got;
+    curve->SelfIntersect(got);
+    for (const MbCrossPoint& r : got) EXPECT_ON_BOTH(r, 1e-9);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.t1);
+        int found = 0;
+        for (const MbCrossPoint& r : got) {
+            if (r.p.DistanceToPoint(e.p) > 1e-9) continue;
+            ++found;
+            EXPECT_NEAR(std::min(r.t1, r.t2), e.t1, 1e-12);
+            EXPECT_NEAR(std::max(r.t1, r.t2), e.t2, 1e-12);
+            EXPECT_EQ(r.state, 0);
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
 // NURBS of orders 2 to 6 with multiple knots (short spans beside knots of
 // multiplicity k - 1 among them), open and closed, and contours of
 // segments, arcs and such NURBS, against the chord scan: every transversal
