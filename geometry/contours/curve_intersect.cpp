@@ -1525,8 +1525,10 @@ constexpr double kTouchBesideSine = 0.1;
 // for a touch between them to be looked for: the starts of the searches
 // about a touch between crossings farther apart meet it from its side.
 constexpr double kTouchBesideReach = 0.1;
-// The share within which two crossings both at angles below kCompanionSine
-// lie for the touch between them to be looked for: the curves run along
+// The share within which two crossings both at angles below
+// kTouchBesideSine lie for the touch between them to be looked for (one
+// of them may be steeper than a companion: a curve and its mirror image
+// part faster on one side of a touch at a knot): the curves run along
 // each other from either crossing (a curve and its mirror image about a
 // stretch nearly along the mirror's line), and the searches from the
 // chords about the touch run onto the crossings.
@@ -2366,19 +2368,34 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = 1;
             add(cp);
         };
+        // Neighbours are taken along c1 on one branch of c2: up to
+        // kBranchSkips crossings of c1 with other branches of c2 between
+        // them, whose parameters on c2 lie outside the pair's, are passed
+        // over (a curve and its mirror image cross off the mirror's line in
+        // pairs, and such a pair may fall between the two crossings on the
+        // line about a touch).
+        constexpr size_t kBranchSkips = 2;
         for (size_t k = 0; k + 1 < crossings.size(); ++k) {
-            const MbCrossPoint &a = crossings[k], &b = crossings[k + 1];
-            const double apart = a.p.DistanceToPoint(b.p);
-            if (!(apart <= kTouchBesideFarReach * size())) continue;
-            const double sa = sine(a), sb = sine(b);
-            if (!(std::min(sa, sb) < kTouchBesideSine) ||
-                !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kCompanionSine))
-                continue;
-            double t1 = 0.0, t2 = 0.0;
-            if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2) &&
-                !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), t1, t2))
-                continue;
-            addTouch(t1, t2);
+            const MbCrossPoint& a = crossings[k];
+            for (size_t j = k + 1; j < crossings.size() && j <= k + 1 + kBranchSkips; ++j) {
+                const MbCrossPoint& b = crossings[j];
+                const double lo = std::min(a.t2, b.t2), hi = std::max(a.t2, b.t2);
+                bool otherBranches = true;
+                for (size_t m = k + 1; m < j && otherBranches; ++m)
+                    otherBranches = crossings[m].t2 < lo || crossings[m].t2 > hi;
+                if (!otherBranches) break;
+                const double apart = a.p.DistanceToPoint(b.p);
+                if (!(apart <= kTouchBesideFarReach * size())) continue;
+                const double sa = sine(a), sb = sine(b);
+                if (!(std::min(sa, sb) < kTouchBesideSine) ||
+                    !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kTouchBesideSine))
+                    continue;
+                double t1 = 0.0, t2 = 0.0;
+                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2) &&
+                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), t1, t2))
+                    continue;
+                addTouch(t1, t2);
+            }
         }
         // A touch between the first or last crossing along an open curve
         // and that curve's end, as between two crossings (the touch of a
