@@ -1486,6 +1486,10 @@ constexpr int kOutrunHalvingsPerPiece = 32;
 // The halvings beyond the 30 levels of a piece that its hull still bounds:
 // a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
 constexpr int kHullDepth = 12;
+// The samples of a stretch of a bracket where the distance falls below its
+// refined minimum, and how many times over such a stretch is searched.
+constexpr int kLowerMinimumSamples = 8;
+constexpr int kLowerMinimumDepth = 3;
 // How many times an inset at either end of a piece between stops that hides
 // a turn of the tangent is made a piece of its own.
 constexpr int kEndTurnSplits = 3;
@@ -1588,10 +1592,39 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             if (u != t) return;
         }
     };
+    // Keeps a refined root; answers its squared distance.
     auto keepRoot = [&](double t) {
         const MbCartPoint q = point(t);
         keepAt(t, q);
         if (MovesInAStep(t, lastSpeed2)) walkFrom(t, q);
+        return (q - p).Length2();
+    };
+    // The minimum of a bracket [a, b] where the slope goes from negative to
+    // positive (a2, b2 the squared distances at its ends). The slope may
+    // cross zero three times in it (a minimum, a maximum and a minimum,
+    // where the tangent turns back and forth between two probes), and the
+    // root refined may be the farther minimum: where an end lies nearer than
+    // that root, the distance falls lower between the root and that end,
+    // which is sampled for the slope's changes from negative to positive,
+    // each refined in turn, at most depth times over.
+    auto bracketedMinimum = [&](auto& self, double a, double b, double fa, double a2, double b2,
+                                int depth) -> void {
+        const double r = BracketedRoot(a, b, fa, slope);
+        const double r2 = keepRoot(r);
+        if (depth <= 0) return;
+        for (const bool right : {true, false}) {
+            const double lo = right ? r : a, hi = right ? b : r;
+            if (!((right ? b2 : a2) < r2) || !(hi > lo)) continue;
+            double u0 = lo, f0 = right ? 0.0 : fa, d0 = right ? r2 : a2;
+            for (int i = 1; i <= kLowerMinimumSamples; ++i) {
+                const double u1 = i == kLowerMinimumSamples ? hi : lo + (hi - lo) * i / kLowerMinimumSamples;
+                double f1 = 0.0, df1 = 0.0;
+                slope(u1, f1, df1);
+                const double d1 = (point(u1) - p).Length2();
+                if (f0 < 0.0 && f1 >= 0.0) self(self, u0, u1, f0, d0, d1, depth - 1);
+                u0 = u1, f0 = f1, d0 = d1;
+            }
+        }
     };
     std::vector<double> breaks;
     const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
@@ -1716,7 +1749,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
-                    keepRoot(BracketedRoot(reach[j - 1], reach[j], f[j - 1], slope));
+                    bracketedMinimum(bracketedMinimum, reach[j - 1], reach[j], f[j - 1], (at[j - 1] - p).Length2(),
+                                     (at[j] - p).Length2(), kLowerMinimumDepth);
                 } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
                     // together between two probes where it falls (f rises

@@ -231,6 +231,16 @@ const NearestCase kCases[] = {
      {3.9079989161461466, -3.4917341914755702},
      3.043114765557847,
      1.3689909786474199},
+    // A drawn offset of a closed rational quartic whose tangent turns back
+    // and forth between two probes: the distance falls to a minimum, rises
+    // and falls to a nearer minimum just before a knot, where it rises
+    // again. The slope goes from negative to positive between the probes
+    // once, and its refined root was the farther minimum (25.46).
+    {"DrawnOffsetWithANearerMinimumBesideTheRefinedOne",
+     [] { return DrawnCurve(241022, 144); },
+     {-14.791603524446231, -80.436231182662084},
+     24.918716969983963835,
+     2.0552056212535154},
     // An open rational quadratic drawn out to a pole of a heavy weight in a
     // thin spike, whose tip passes 4.969 from the point between samples of
     // the speeds that all lie 19.7 and more away.
