@@ -467,9 +467,10 @@ public:
         // A crossing that no change holds, where the curves' points lie
         // apart beyond rounding and neither is at an open end (an end
         // within the tolerance of the other curve is a crossing), is a
-        // place where they only come within the tolerance (a search that stalled where the curve leaves the line
-        // at the end of a stretch): a touch, once every change was looked at
-        // within the budget. Answers whether any such crossing became one.
+        // place where they only come within the tolerance (a search that
+        // stalled where the curve leaves the line at the end of a stretch):
+        // a touch, once every change was looked at within the budget.
+        // Answers whether any such crossing became one.
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
         bool apart = false;
         for (size_t i = 0; i < held_.size(); ++i) {
@@ -479,8 +480,8 @@ public:
                 r.state = 0;
             } else if (held_[i] > 0 && from_ + i >= added_) {
                 r.state = 1;
-            } else if (held_[i] == 0 && r.state == 0 && !atEnd && !AtStraightEnd(r) && budget_ > 0 && r.curve1 &&
-                       r.curve2 &&
+            } else if (held_[i] == 0 && r.state == 0 && !atEnd && !AtStraightEnd(r) && budget_ > 0 &&
+                       r.curve1 && r.curve2 &&
                        PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)) >
                            CoordinateRounding(r.p)) {
                 r.state = 1;

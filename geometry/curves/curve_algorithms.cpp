@@ -1749,8 +1749,8 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             };
             for (int j = 1; j < 5; ++j) {
                 if (f[j - 1] < 0.0 && f[j] >= 0.0) {
-                    bracketedMinimum(bracketedMinimum, reach[j - 1], reach[j], f[j - 1], (at[j - 1] - p).Length2(),
-                                     (at[j] - p).Length2(), kLowerMinimumDepth);
+                    bracketedMinimum(bracketedMinimum, reach[j - 1], reach[j], f[j - 1],
+                                     (at[j - 1] - p).Length2(), (at[j] - p).Length2(), kLowerMinimumDepth);
                 } else if (f[j - 1] < 0.0 ? f[j] < 0.0 : f[j] > 0.0 && mayComeNearer(j)) {
                     // The distance may reach a minimum and a maximum close
                     // together between two probes where it falls (f rises
