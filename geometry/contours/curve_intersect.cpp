@@ -152,15 +152,20 @@ void HoldInRange(const MbCurve2D& c, double& t) {
 // parameter (an order 2 NURBS of short knot steps) moves farther than the
 // tolerance within paramEpsilon: a touch beside its seam taken onto the
 // seam lies on neither curve. (An open curve's end is where the searches
-// and the end pass meet a touch beside it: that stays.)
-void CorrectInPlace(const MbCurve2D& c, double& t) {
+// and the end pass meet a touch beside it: that stays. Without openEnds an
+// open curve's end too is taken only where the point moves within the
+// tolerance: the foot of a node's contact, whose ends within the tolerance
+// NodeContacts took already, stays, as where a corner touches a fast leg
+// just short of its end.)
+void CorrectInPlace(const MbCurve2D& c, double& t, bool openEnds = true) {
     double k = t;
     c.CorrectCyclicParameter(k);
-    if (k == t || !std::isfinite(k) || !c.IsClosed() ||
+    if (k == t || !std::isfinite(k) || (openEnds && !c.IsClosed()) ||
         PointAt(c, k).DistanceToPoint(PointAt(c, t)) <= ContactTolerance(CurveSize(c))) {
         t = k;
         return;
     }
+    if (!c.IsClosed()) return;
     const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
     if (period > 0.0) t -= period * std::floor((t - tmin) / period);
 }
@@ -2152,8 +2157,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         };
         auto contact = [&](double u1, double u2, unsigned char state) {
             double k1 = u1, k2 = u2;
-            CorrectInPlace(*c1, k1);
-            CorrectInPlace(*c2, k2);
+            CorrectInPlace(*c1, k1, false);
+            CorrectInPlace(*c2, k2, false);
             seamAtStart(*c1, k1);
             seamAtStart(*c2, k2);
             if (memo.Known(k1, k2)) return;

@@ -2941,6 +2941,63 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
         3);
 }
 
+// A corner of an open order 2 curve touching a leg of another 1.3e-7 to
+// 2.2e-7 short of the start or end of that open curve (C3, C4), which lies
+// within LengthEps of the toucher's leg but beyond the tolerance; the leg
+// runs at 30 to 80 units a parameter, so that the end lies within
+// paramEpsilon of the touch. In 40 digits the toucher's corner lies on the
+// leg to rounding and both its legs leave to one side: one touch, at that
+// corner, not taken onto the end, and the legs' other crossings.
+TEST(TangentTouch, ACornerTouchingALegJustShortOfItsEnd) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"C3 beside a start",
+         std::make_unique<MbNurbs>(
+             Make(2, false,
+                  Pts({{-50.817801564500563, -54.384288933370826},
+                       {-64.297840442461975, -83.050847802491887},
+                       {-33.157069352012392, -65.895888353333078},
+                       {-77.586140110925868, -68.235618631349894}}),
+                  Vals({1, 1, 1, 1}),
+                  Vals({0.57862101119794929, 0.57862101119794929, 1.5786210111979493, 2.5786210111979493,
+                        3.5786210111979493, 3.5786210111979493}))),
+         std::make_unique<MbNurbs>(Make(2, false,
+                                        Pts({{-36.49454612380967, -46.866988936540849},
+                                             {-50.817801657774389, -54.384289131726305},
+                                             {-33.047904030846887, -77.68207579323402},
+                                             {-73.345894187129204, -32.620069942911996}}),
+                                        Vals({1, 1, 1, 1}),
+                                        Vals({-2.0537758925131602, -2.0537758925131602, -1.0537758925131602,
+                                              -0.053775892513160173, 0.94622410748683983, 0.94622410748683983}))),
+         MbCartPoint(-50.817801657774389, -54.384289131726305), 6});
+    cases.push_back(
+        {"C4 beside an end",
+         std::make_unique<MbNurbs>(Make(2, false,
+                                        Pts({{-14.019985037272299, 47.025173175532586},
+                                             {4.3682614950726162, 49.198321639745259},
+                                             {31.681850360791238, -1.4267506278169435},
+                                             {9.0261120744353889, 20.361506370813398}}),
+                                        Vals({1, 1, 1, 1}),
+                                        Vals({1.9939295098131042, 1.9939295098131042, 3.2766453323792097,
+                                              3.6524913760603921, 4.0374465930849617, 4.0374465930849617}))),
+         std::make_unique<MbNurbs>(
+             Make(2, false,
+                  Pts({{-12.913390148843206, 50.715804654648153},
+                       {-14.21322418419582, 41.99791592842611},
+                       {-8.6053330925136216, -5.2686990222935144},
+                       {-11.36298843679937, -11.654670149065069},
+                       {9.0261121657387058, 20.361506283006058},
+                       {14.748971482985004, -5.7446657850490084},
+                       {-14.474840007967934, 0.34626434196330536}}),
+                  Vals({2.7097126668831133, 1.6481872876645778, 0.83532595131768295, 2.0353776442903229,
+                        0.76104447506055928, 2.971739290590147, 0.64798966456823415}),
+                  Vals({-2.8514224050506982, -2.8514224050506982, -2.0283977171851859, -1.4105421337978259,
+                        -0.38218181368386817, -0.069348842581204218, 1.3960586364335392, 1.7370131807466409,
+                        1.7370131807466409}))),
+         MbCartPoint(9.0261121657387058, 20.361506283006058), 2});
+    ExpectOneTouchEach(cases);
+}
+
 // A segment along the tangent at an order 4 knot of a rational closed NURBS
 // that bends back across it 0.0048 and 0.0022 of the parameter on either
 // side: between its crossings there (40 digits) the curve stays within
