@@ -2161,7 +2161,22 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             CorrectInPlace(*c2, k2, false);
             seamAtStart(*c1, k1);
             seamAtStart(*c2, k2);
-            if (memo.Known(k1, k2)) return;
+            // Two nodes at one point are one contact, given where the curves
+            // meet more nearly: a corner of one curve that lies within the
+            // tolerance of a leg of the other, just beside a corner of the
+            // other that touches that leg, is on the approach to that touch.
+            const MbCartPoint p1 = PointAt(*c1, k1), p2 = PointAt(*c2, k2), at = Midway(p1, p2);
+            uint32_t nearer = result.Count();
+            double same = -1.0;
+            for (uint32_t k = first; k < result.Count(); ++k) {
+                const MbCrossPoint& r = result[k];
+                if (r.curve1 != c1 || r.curve2 != c2) continue;
+                if (same < 0.0) same = SamePointDistance(*c1, *c2);
+                if (!(r.p.DistanceToPoint(at) < same)) continue;
+                if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2))) nearer = k;
+                break;
+            }
+            if (nearer == result.Count() && memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
             // A node within the tolerance of a touch just beside it (inside
             // both ranges) stands for the touch itself. An end of an open
@@ -2193,7 +2208,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
-            add(cp);
+            if (nearer < result.Count())
+                result[nearer] = cp;
+            else
+                add(cp);
             nodes.emplace_back(cp.t1, cp.t2);
         };
         NodeContacts(*c1, *c2, chords2, contactTol(), contact);

@@ -2942,14 +2942,69 @@ TEST(TangentTouch, TouchAtACornerAndACrossingOfAnotherLegBesideIt) {
 }
 
 // A corner of an open order 2 curve touching a leg of another 1.3e-7 to
-// 2.2e-7 short of the start or end of that open curve (C3, C4), which lies
-// within LengthEps of the toucher's leg but beyond the tolerance; the leg
-// runs at 30 to 80 units a parameter, so that the end lies within
-// paramEpsilon of the touch. In 40 digits the toucher's corner lies on the
-// leg to rounding and both its legs leave to one side: one touch, at that
-// corner, not taken onto the end, and the legs' other crossings.
+// 2.5e-7 short of that leg's end: a corner of a closed curve (C1, C2),
+// which lies within the tolerance of the toucher's leg (2.2e-8, 3.3e-8), or
+// the start or end of an open one (C3, C4), which lies within LengthEps of
+// the toucher's leg but beyond the tolerance, on a leg that runs 30 to 80
+// units a parameter (the end lies within paramEpsilon of the touch). In 40
+// digits the toucher's corner lies on the leg to rounding and both its legs
+// leave to one side: one touch, at that corner, whatever the other curve's
+// corner or end beside it, and the legs' other crossings.
 TEST(TangentTouch, ACornerTouchingALegJustShortOfItsEnd) {
     std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"C1 beside a corner",
+         std::make_unique<MbNurbs>(
+             Make(2, true,
+                  Pts({{-45.43966190211939, -38.962968208021273},
+                       {-47.125858041573785, -24.042460993965477},
+                       {-32.794044897407169, -60.166704182498847},
+                       {2.3035798268674625, -82.025633405090176},
+                       {-2.778964323749797, -69.706635005089723},
+                       {-44.211477038824924, -18.101011679590712}}),
+                  Vals({1, 1, 1, 1, 1, 1}),
+                  Vals({-2.8593679743009739, -1.8593679743009739, -0.85936797430097389, 0.14063202569902611,
+                        1.1406320256990261, 2.1406320256990261, 3.1406320256990261, 4.1406320256990261,
+                        5.1406320256990261}))),
+         std::make_unique<MbNurbs>(Make(2, false,
+                                        Pts({{13.544034107565309, -81.577375442392594},
+                                             {-2.7789642280157727, -69.706635237128495},
+                                             {-10.49609791580983, -40.734544272143808},
+                                             {-40.582105294796072, -21.622950693553996}}),
+                                        Vals({1, 1, 1, 1}),
+                                        Vals({-0.77327309371747299, -0.77327309371747299, 0.71297124301810277,
+                                              1.7991727947814391, 2.1043361119116728, 2.1043361119116728}))),
+         MbCartPoint(-2.7789642280157727, -69.706635237128495), 1});
+    cases.push_back(
+        {"C2 beside a corner, rational toucher",
+         std::make_unique<MbNurbs>(
+             Make(2, true,
+                  Pts({{-6.4455196294385786, -58.955915973894776},
+                       {30.255753140955399, -32.463980419871675},
+                       {10.073977525917257, -11.895140122616006},
+                       {21.374310900877923, -47.109928620191035},
+                       {30.383031978231436, -19.104522226845496},
+                       {-23.250110779385064, -43.063891550153421},
+                       {-24.751051682539341, -43.461395687649869}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1}),
+                  Vals({-2.4965451913220145, -1.4707690450877402, -0.45792232426665991, 0.25172763967160638,
+                        1.4478179555733719, 1.997782064072199, 3.3193082228513271, 3.6855795274267149,
+                        4.7113556736609894, 5.7242023944820701}))),
+         std::make_unique<MbNurbs>(
+             Make(2, false,
+                  Pts({{62.186359492793329, -46.402938198430533},
+                       {26.887480889415791, -84.495614105386878},
+                       {21.37431085919772, -47.10992849030464},
+                       {18.074087624353311, -47.349923146037014},
+                       {81.068914617510998, -13.796903388953005},
+                       {21.220027522025845, -28.164624543349628},
+                       {59.162715868397136, -29.416003237692394}}),
+                  Vals({2.1057417924769068, 1.8743550379489762, 1.742721742232336, 0.43107075995711819,
+                        2.5721692409934409, 0.63816812739512918, 1.4727129971513557}),
+                  Vals({-1.4193237986553833, -1.4193237986553833, -0.86981304576670615, -0.33229800743304705,
+                        0.63832789533735035, 1.4280213940222484, 1.988612977231571, 2.4317985131466244,
+                        2.4317985131466244}))),
+         MbCartPoint(21.37431085919772, -47.10992849030464), 7});
     cases.push_back(
         {"C3 beside a start",
          std::make_unique<MbNurbs>(
