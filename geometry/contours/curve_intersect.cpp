@@ -2173,7 +2173,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 if (r.curve1 != c1 || r.curve2 != c2) continue;
                 if (same < 0.0) same = SamePointDistance(*c1, *c2);
                 if (!(r.p.DistanceToPoint(at) < same)) continue;
-                if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2))) nearer = k;
+                if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
+                    nearer = k;
                 break;
             }
             if (nearer == result.Count() && memo.Known(k1, k2)) return;
