@@ -1700,9 +1700,10 @@ int CrossingsBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
 // an open c1 instead of a crossing: a touch between the first or last
 // crossing and the end of the curve, the feet then found from the
 // crossing's side and the end's own gap taken, so that a turn at the first
-// place beside the end, or between it and the end, is looked at too.
-bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
-                           int end, double tol, double& t, double& u) {
+// place beside the end, or between it and the end, is looked at too. size
+// is the pair's (the rounding the touch must meet to).
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
+                           double ub, int end, double tol, double size, double& t, double& u) {
     constexpr int kPlaces = 32;
     if (!(tb > ta)) return false;
     double gap[kPlaces + 1], foot[kPlaces + 1];
@@ -1737,9 +1738,13 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) return false;
         // Only where the curves meet there to the rounding of their points:
         // curves that waver about each other within tol have turns of their
-        // distance everywhere, none of them a touch between crossings.
+        // distance everywhere, none of them a touch between crossings. The
+        // rounding is that of coordinates as large as the pair's size too: a
+        // small curve touching a large one near the origin meets it only to
+        // the rounding of the large one's poles.
         const MbCartPoint p1 = PointAt(c1, s1);
-        if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= CoordinateRounding(p1))) return false;
+        const double rounding = std::max(CoordinateRounding(p1), CoordinateRounding(MbCartPoint(size, size)));
+        if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= rounding)) return false;
         t = s1;
         u = s2;
         return true;
@@ -1785,11 +1790,11 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
 // from one place to the next, while those on the other curve hold. Not
 // across the seam of a closed c2 (the walk would go the long way round).
 bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& a,
-                             const MbCrossPoint& b, double tol, double& t1, double& t2) {
+                             const MbCrossPoint& b, double tol, double size, double& t1, double& t2) {
     const bool up = a.t2 < b.t2;
     const MbCrossPoint &lo = up ? a : b, &hi = up ? b : a;
     if (c2.IsClosed() && !(hi.t2 - lo.t2 <= 0.5 * (c2.GetTMax() - c2.GetTMin()))) return false;
-    return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, t2, t1);
+    return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, size, t2, t1);
 }
 
 // The crossings through the stretches along which two curves lie within tol
@@ -2442,8 +2447,9 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                       std::min(sa, sb) < kCompanionSine))
                     continue;
                 double t1 = 0.0, t2 = 0.0;
-                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2) &&
-                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), t1, t2))
+                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), size(), t1,
+                                           t2) &&
+                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), size(), t1, t2))
                     continue;
                 addTouch(t1, t2);
             }
@@ -2466,9 +2472,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     !(sine(r) < kTouchBesideSine))
                     continue;
                 double s = 0.0, w = 0.0;
-                const bool found =
-                    end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r), -1, contactTol(), s, w)
-                            : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1, contactTol(), s, w);
+                const bool found = end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r),
+                                                                   -1, contactTol(), size(), s, w)
+                                           : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1,
+                                                                   contactTol(), size(), s, w);
                 if (found) {
                     first ? addTouch(s, w) : addTouch(w, s);
                     continue;
