@@ -2089,6 +2089,79 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
 
 // --- exact gabarit -----------------------------------------------------------
 
+namespace {
+
+// The boxes that hold a spline's spans (between the range's ends and the
+// hulls' cuts), each made when a piece of its span is first asked about:
+// the rough one first, its poles' hull where that is not enough.
+class SpanHullBoxes {
+public:
+    SpanHullBoxes(const PieceHulls* hulls, double tmin, double tmax) : hulls_(hulls) {
+        if (!hulls) return;
+        ends_.push_back(tmin);
+        ends_.insert(ends_.end(), hulls->Cuts().begin(), hulls->Cuts().end());
+        ends_.push_back(tmax);
+        spans_.resize(ends_.size() - 1);
+    }
+
+    // Whether the piece [a, b] lies in one span held in a box inside box,
+    // clear of its sides by far more than the rounding of the points the
+    // span's points are sums of (so that no point of the piece, as the
+    // curve evaluates it, can widen box).
+    bool Inside(double a, double b, const MbRect& box) {
+        if (!hulls_) return false;
+        const auto next = std::upper_bound(ends_.begin(), ends_.end(), a);
+        if (next == ends_.begin() || next == ends_.end() || b > *next) return false;
+        Span& span = spans_[size_t(next - ends_.begin()) - 1];
+        const double s = *(next - 1), e = *next;
+        if (span.rough == kUnknown)
+            span.rough = hulls_->RoughBox(s, e, span.roughBox, span.roughScale) ? kMade : kNone;
+        if (span.rough == kMade && Clear(span.roughBox, span.roughScale, box)) return true;
+        if (span.poles == kUnknown) span.poles = PolesBox(s, e, span.polesBox, span.polesScale) ? kMade : kNone;
+        return span.poles == kMade &&
+               Clear(span.polesBox, std::max(span.polesScale, span.rough == kMade ? span.roughScale : 0.0), box);
+    }
+
+private:
+    // Relative to the largest coordinate: a span's points and poles are
+    // sums of its controls (or quotients of such sums by sums of positive
+    // weights), rounded some 1e-15 of their size.
+    static constexpr double kMargin = 1e-7;
+    enum : char { kUnknown, kNone, kMade };
+    struct Span {
+        char rough = kUnknown, poles = kUnknown;
+        MbRect roughBox, polesBox;
+        double roughScale = 0.0, polesScale = 0.0;
+    };
+
+    static bool Clear(const MbRect& inner, double scale, const MbRect& box) {
+        const double margin = kMargin * std::max({scale, std::fabs(box.xmin), std::fabs(box.xmax),
+                                                  std::fabs(box.ymin), std::fabs(box.ymax)});
+        return inner.xmin > box.xmin + margin && inner.xmax < box.xmax - margin && inner.ymin > box.ymin + margin &&
+               inner.ymax < box.ymax - margin;
+    }
+
+    // The box of the poles of a polynomial span (weights 1): a rational
+    // one's points are quotients, whose rounding a small denominator
+    // magnifies without bound.
+    bool PolesBox(double s, double e, MbRect& hull, double& scale) {
+        if (!hulls_->Poles(s, e, poles_) || poles_.empty()) return false;
+        for (const MbHomogeneous& h : poles_) {
+            if (!(std::fabs(h.w - 1.0) <= 1e-12)) return false;
+            hull.Include(h.x / h.w, h.y / h.w);
+        }
+        scale = std::max({std::fabs(hull.xmin), std::fabs(hull.xmax), std::fabs(hull.ymin), std::fabs(hull.ymax)});
+        return std::isfinite(scale);
+    }
+
+    const PieceHulls* hulls_;
+    std::vector<double> ends_;
+    std::vector<Span> spans_;
+    std::vector<MbHomogeneous> poles_;
+};
+
+} // namespace
+
 void MbCurve2D::CalculateGabarit(MbRect& rect) const {
     rect.SetEmpty();
     const Range r = RangeOf(*this);
@@ -2142,8 +2215,12 @@ void MbCurve2D::CalculateGabarit(MbRect& rect) const {
         _PointOn(nodes[i], at[i]);
         rect.Include(at[i]);
     }
+    // A piece within a spline's span whose hull lies inside the box so far
+    // cannot widen it: its probes and extrema are passed over.
+    SpanHullBoxes spanHulls(breaks.empty() ? hulls.get() : nullptr, r.tmin, r.tmax);
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
         const double a = nodes[i], b = nodes[i + 1], inset = 1e-9 * (b - a);
+        if (spanHulls.Inside(a, b, rect)) continue;
         const double h = b - a;
         const double probes[5] = {a + inset, a + h / 4.0, a + h / 2.0, b - h / 4.0, b - inset};
         MbVector d[5], dd[5];

@@ -160,6 +160,12 @@ public:
     // range's ends); false where the piece has none (its weights do not share
     // a sign: it may pass through infinity).
     virtual bool Poles(double s, double e, std::vector<MbHomogeneous>& poles) const = 0;
+    // A box that holds the piece [s, e] (between two neighbouring cuts),
+    // coarser than its poles' hull and cheaper to find (a NURBS span's
+    // controls where every weight is positive), and the largest coordinate
+    // of the points it is made of (the size of their rounding); false where
+    // the curve has none.
+    virtual bool RoughBox(double /*s*/, double /*e*/, MbRect& /*box*/, double& /*scale*/) const { return false; }
 
     virtual ~PieceHulls() = default;
 };

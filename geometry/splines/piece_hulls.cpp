@@ -146,7 +146,8 @@ public:
         ends_.push_back(c.GetTMin());
         ends_.insert(ends_.end(), cuts_.begin(), cuts_.end());
         ends_.push_back(c.GetTMax());
-        if (std::all_of(w.begin(), w.end(), [](double x) { return x > 0.0; })) return;
+        positive_ = std::all_of(w.begin(), w.end(), [](double x) { return x > 0.0; });
+        if (positive_) return;
         std::vector<MbHomogeneous> poles;
         std::vector<double> weights;
         for (size_t i = 0; i + 1 < ends_.size(); ++i) {
@@ -160,6 +161,20 @@ public:
     }
     bool Usable() const { return usable_; }
 
+    // Where every weight is positive, a span lies in the convex hull of the
+    // controls that reach it.
+    bool RoughBox(double s, double e, MbRect& box, double& scale) const override {
+        const int first = positive_ && e > s ? FirstControl(s, e) : -1;
+        if (first < 0) return false;
+        const int k = curve_.GetDegree();
+        const SArray<MbCartPoint>& P = curve_.GetPoints();
+        const int n = int(P.Count());
+        box.SetEmpty();
+        for (int r = 0, j = first % n; r < k; ++r, j = j + 1 < n ? j + 1 : 0) box.Include(P[uint32_t(j)]);
+        scale = std::max({std::fabs(box.xmin), std::fabs(box.xmax), std::fabs(box.ymin), std::fabs(box.ymax)});
+        return std::isfinite(scale);
+    }
+
 protected:
     bool SpanPoles(size_t i, std::vector<MbHomogeneous>& poles) const override {
         const int k = curve_.GetDegree();
@@ -168,10 +183,9 @@ protected:
         const SArray<double>& knots = curve_.GetKnots();
         const int n = int(P.Count());
         const double s = ends_[i], e = ends_[i + 1];
-        const int first = curve_.Interv(s + (e - s) / 2.0) - k + 1;
+        const int first = FirstControl(s, e);
         const double* U = knots.GetAddr();
-        if (first < 0 || first + 2 * k - 1 > int(knots.Count()) || s < U[first + k - 1] || e > U[first + k])
-            return false;
+        if (first < 0) return false;
         controls_.resize(size_t(k));
         for (int r = 0, j = first % n; r < k; ++r, j = j + 1 < n ? j + 1 : 0)
             controls_[size_t(r)].Set(P[uint32_t(j)], W[uint32_t(j)]);
@@ -206,8 +220,21 @@ protected:
     }
 
 private:
+    // The first control that reaches the span holding [s, e] (the rest
+    // follow it, round a closed curve's end), or -1 where [s, e] lies in no
+    // one span.
+    int FirstControl(double s, double e) const {
+        const int k = curve_.GetDegree();
+        const SArray<double>& knots = curve_.GetKnots();
+        const int first = curve_.Interv(s + (e - s) / 2.0) - k + 1;
+        const double* U = knots.GetAddr();
+        if (first < 0 || first + 2 * k - 1 > int(knots.Count()) || s < U[first + k - 1] || e > U[first + k])
+            return -1;
+        return first;
+    }
+
     const MbNurbs& curve_;
-    bool usable_ = false;
+    bool usable_ = false, positive_ = false;
     mutable std::vector<MbHomogeneous> controls_, work_;
 };
 

@@ -279,6 +279,46 @@ TEST(CurveMeasureProperty, ExtentHoldsTheCurveTightly) {
     RecordProperty("worst_relative", Scientific(worst));
 }
 
+// Long splines, most of whose spans lie inside the box the others make: the
+// box still takes the one span that swings out (a large weight amid a walk,
+// a closed curve's spans over its seam), whichever way the spans lie.
+TEST(CurveMeasureProperty, BoxOfLongSplinesKeepsTheSpanThatSwingsOut) {
+    struct Case {
+        int order;
+        bool closed;
+        double weight; // of the middle control
+    };
+    for (const Case& k : {Case{5, false, 1.0}, Case{5, false, 1e4}, Case{3, true, 50.0}, Case{4, true, 1.0}}) {
+        SArray<MbCartPoint> pts;
+        SArray<double> w;
+        double x = 0.0, y = 0.0, heading = 0.0;
+        for (int i = 0; i < 120; ++i) {
+            pts.Add(MbCartPoint(x, y));
+            w.Add(i == 60 ? k.weight : 1.0);
+            heading += 0.9 * std::sin(0.37 * i);
+            x += std::cos(heading);
+            y += std::sin(heading);
+        }
+        // The middle control pulled far out: only its spans reach there.
+        pts[60] = MbCartPoint(pts[60].x + 40.0, pts[60].y - 40.0);
+        const MbNurbs base(k.order, pts, k.closed);
+        MbNurbs c;
+        c.Init(k.order, k.closed, pts, w, base.GetKnots(), ncf_Free);
+        std::vector<double> splits;
+        for (double u : c.GetKnots())
+            if (u >= c.GetTMin() && u <= c.GetTMax()) splits.push_back(u);
+        const MbRect ref = ReferenceExtent(c, splits);
+        MbRect box;
+        c.CalculateGabarit(box);
+        const double tol = 1e-9 * std::hypot(ref.xmax - ref.xmin, ref.ymax - ref.ymin);
+        const std::string what = "order " + std::to_string(k.order) + (k.closed ? " closed" : " open");
+        EXPECT_NEAR(box.xmin, ref.xmin, tol) << what;
+        EXPECT_NEAR(box.ymin, ref.ymin, tol) << what;
+        EXPECT_NEAR(box.xmax, ref.xmax, tol) << what;
+        EXPECT_NEAR(box.ymax, ref.ymax, tol) << what;
+    }
+}
+
 } // namespace
 
 }  // namespace curve_measure_test
