@@ -606,7 +606,8 @@ MbNurbs::Init(order 2, open, points {(-7.5098956526946061, -49.456305065702296),
 // lies inside the dip, 1.6e-7 to 2.0e-7 off the straight one, within twice
 // its own distance of both crossings: it was given as one touch. The second
 // lost its crossing at -0.0368 the same way (its neighbour at 0.0173 held
-// both). Roots in 40 digits.
+// both), and gave a touch 1.8e-7 off on the approach to its crossing at
+// -0.0417, where the distance falls all the way. Roots in 40 digits.
 const char* const kDipOrder3 = R"(
 MbNurbs::Init(order 3, open, points {(162.58218714985833, -12.14108752812124), (151.98536754472408,
 -16.737055409546834), (132.21802103706128, -24.894744843480382), (114.35239813287275, -31.67343917219036),
@@ -1081,7 +1082,6 @@ TEST(CloseCrossings, CrossingsBesideADipALittleDeeperThanTheToleranceAreBothGive
         const char *name, *wavy, *axis;
         std::vector<double> roots; // of the wavy curve
         double tol;
-        bool onlyCrossings = true;
     };
     const DipCase cases[] = {
         {"dip 1.4 tolerances", kWavyOrder3, kAxisPiece, {-0.0024829086794692325, 0.0024829086928812961}, 2.6e-7},
@@ -1091,9 +1091,7 @@ TEST(CloseCrossings, CrossingsBesideADipALittleDeeperThanTheToleranceAreBothGive
          kDipOrder4,
          kDipAxisOfOrder4,
          {-0.041694901463287986, -0.036824053335249182, 0.017339778455811636, 0.031421942594260288},
-         2.28e-7,
-         // A touch on the approach to the first crossing, 1.8e-7 off.
-         false},
+         2.28e-7},
     };
     for (const DipCase& c : cases) {
         const std::unique_ptr<MbCurve2D> wavy = Parse(c.wavy, c.wavy), axis = Parse(c.axis, c.axis);
@@ -1109,9 +1107,7 @@ TEST(CloseCrossings, CrossingsBesideADipALittleDeeperThanTheToleranceAreBothGive
             size_t crossings = 0;
             for (const MbCrossPoint& p : r) crossings += p.state == 0 ? 1 : 0;
             EXPECT_EQ(crossings, c.roots.size());
-            if (c.onlyCrossings) {
-                EXPECT_EQ(r.Count(), c.roots.size());
-            }
+            EXPECT_EQ(r.Count(), c.roots.size());
             // Each crossing taken to the root nearest it, within the
             // stretch (4e-3 of the parameter) about that root.
             std::vector<int> found(c.roots.size(), 0);
