@@ -919,25 +919,32 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
 // within its own gap all along between them (by the bound of
 // StretchWithin, at most kBounds pairs): the place where the curves come
 // nearest stays, and so does every crossing and every touch where the
-// curves meet.
+// curves meet. So is a touch on the approach to a nearer crossing, where
+// the curves nowhere part by more than its gap between them (a touch
+// where they come nearest, their distance rising on either side, stays
+// beside a crossing).
 void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
-    std::vector<std::pair<uint32_t, double>> touches;
+    std::vector<std::pair<uint32_t, double>> records;
+    bool touch = false;
     for (uint32_t k = from; k < result.Count(); ++k) {
         const MbCrossPoint& r = result[k];
-        if (r.state == 1 && r.curve1 && r.curve2)
-            touches.emplace_back(k, PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)));
+        if ((r.state == 0 || r.state == 1) && r.curve1 && r.curve2) {
+            records.emplace_back(k, PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)));
+            touch = touch || r.state == 1;
+        }
     }
-    if (touches.size() < 2) return;
+    if (records.size() < 2 || !touch) return;
     constexpr int kBounds = 256;
     int bounds = 0;
     std::vector<char> drop(result.Count() - from, 0);
-    for (const auto& [k, gap] : touches) {
-        if (!(gap > CoordinateRounding(result[k].p))) continue;
-        for (const auto& [j, nearer] : touches) {
+    for (const auto& [k, gap] : records) {
+        if (result[k].state != 1 || !(gap > CoordinateRounding(result[k].p))) continue;
+        for (const auto& [j, nearer] : records) {
             if (!(nearer < gap) || drop[j - from]) continue;
             const MbCrossPoint &a = result[k], &b = result[j];
             if (a.curve1 != b.curve1 || a.curve2 != b.curve2 || bounds++ >= kBounds) continue;
-            if (StretchWithin(a, b, gap)) {
+            const double parted = b.state == 1 ? std::numeric_limits<double>::infinity() : gap;
+            if (StretchWithin(a, b, gap, parted)) {
                 drop[k - from] = 1;
                 break;
             }

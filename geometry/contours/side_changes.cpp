@@ -644,8 +644,13 @@ private:
     // side between a and b (from the side sign): where the distance stays
     // within twice its own at t (or the band) all the way from t to the
     // change, so that every reference band at least as wide as that sees t
-    // in the run of the change. Past either end of a closed curve's range t,
-    // a and b name the points a period on or back (SeamChange, Change).
+    // in the run of the change. On the way from a record beside the change
+    // to it, the distance stays within the tolerance too: a record between
+    // two changes of side, with a dip a little deeper than the tolerance
+    // between them, lies at one of two places, and holds only the change
+    // on its own side of the dip (two crossings, not a touch in and out).
+    // Past either end of a closed curve's range t, a and b name the points
+    // a period on or back (SeamChange, Change).
     bool Holds(double t, double a, double b, int sign, double atLeast = 0.0) {
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
         const double at = !curve_.IsClosed() ? t
@@ -679,10 +684,10 @@ private:
         const double level =
             std::max(atLeast, 2.0 * std::max({std::fabs(f), std::fabs(fromPoles), kSideRounding * size, poles}));
         if (!(level <= 2.0 * tol_)) return false;
-        const double x = std::clamp(t, a, b);
+        const double x = std::clamp(t, a, b), beside = std::min(level, std::max(atLeast, tol_));
         if (Exceeds(x, b, sign, level) || Exceeds(a, x, -sign, level)) return false;
-        if (t < a && (Exceeds(t, a, sign, level) || Exceeds(t, a, -sign, level))) return false;
-        if (t > b && (Exceeds(b, t, sign, level) || Exceeds(b, t, -sign, level))) return false;
+        if (t < a && (Exceeds(t, a, sign, beside) || Exceeds(t, a, -sign, beside))) return false;
+        if (t > b && (Exceeds(b, t, sign, beside) || Exceeds(b, t, -sign, beside))) return false;
         return true;
     }
 
