@@ -2315,8 +2315,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                 cp.state = 0;
                                 add(cp);
                             }
-                            // A search that met nothing takes the first change found.
-                            if (!searched) return;
+                            // A search that met nothing takes the first change found
+                            // where it lies in the other piece too. The feet of a long
+                            // piece's ends may lie on other branches of the other curve,
+                            // and its change of side be a crossing elsewhere (a fast span
+                            // crossed several times): the other piece is looked at then.
+                            const double other = k == 0 ? t2 : t1;
+                            const ChordPiece& across = k == 0 ? b : a;
+                            if (!searched && other >= across.t0 - Math::paramEpsilon &&
+                                other <= across.t1 + Math::paramEpsilon)
+                                return;
                         }
                     });
         for (const Flight& f : flights) {
