@@ -152,15 +152,20 @@ void HoldInRange(const MbCurve2D& c, double& t) {
 // parameter (an order 2 NURBS of short knot steps) moves farther than the
 // tolerance within paramEpsilon: a touch beside its seam taken onto the
 // seam lies on neither curve. (An open curve's end is where the searches
-// and the end pass meet a touch beside it: that stays.)
-void CorrectInPlace(const MbCurve2D& c, double& t) {
+// and the end pass meet a touch beside it: that stays. Without openEnds an
+// open curve's end too is taken only where the point moves within the
+// tolerance: the foot of a node's contact, whose ends within the tolerance
+// NodeContacts took already, stays, as where a corner touches a fast leg
+// just short of its end.)
+void CorrectInPlace(const MbCurve2D& c, double& t, bool openEnds = true) {
     double k = t;
     c.CorrectCyclicParameter(k);
-    if (k == t || !std::isfinite(k) || !c.IsClosed() ||
+    if (k == t || !std::isfinite(k) || (openEnds && !c.IsClosed()) ||
         PointAt(c, k).DistanceToPoint(PointAt(c, t)) <= ContactTolerance(CurveSize(c))) {
         t = k;
         return;
     }
+    if (!c.IsClosed()) return;
     const double tmin = c.GetTMin(), period = c.GetTMax() - tmin;
     if (period > 0.0) t -= period * std::floor((t - tmin) / period);
 }
@@ -1568,7 +1573,12 @@ constexpr double kTouchBesideReach = 0.1;
 // part faster on one side of a touch at a knot): the curves run along
 // each other from either crossing (a curve and its mirror image about a
 // stretch nearly along the mirror's line), and the searches from the
-// chords about the touch run onto the crossings.
+// chords about the touch run onto the crossings. So too where one of them
+// lies below kCompanionSine, whatever the other's angle: the curves run
+// along each other from it to a touch beside it, and the crossing beyond
+// the touch may be steep (a closed order 6 curve and its mirror image
+// about the tangent at a knot, touching there 0.0075 of the size from a
+// crossing at a sine of 1.6e-4, the next 0.17 away at 0.17).
 constexpr double kTouchBesideFarReach = 0.3;
 
 // The crossing that may come with one at a small angle: where c1 crosses
@@ -1716,9 +1726,10 @@ int CrossingsBetweenRecords(const MbCurve2D& c1, const MbCurve2D& c2, double ta,
 // an open c1 instead of a crossing: a touch between the first or last
 // crossing and the end of the curve, the feet then found from the
 // crossing's side and the end's own gap taken, so that a turn at the first
-// place beside the end, or between it and the end, is looked at too.
-bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub,
-                           int end, double tol, double& t, double& u) {
+// place beside the end, or between it and the end, is looked at too. size
+// is the pair's (the rounding the touch must meet to).
+bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb,
+                           double ub, int end, double tol, double size, double& t, double& u) {
     constexpr int kPlaces = 32;
     if (!(tb > ta)) return false;
     double gap[kPlaces + 1], foot[kPlaces + 1];
@@ -1741,27 +1752,60 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         const MbVector d2 = FirstDerAt(c2, w);
         return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
     };
-    for (int k = end < 0 ? 0 : 2; k <= (end > 0 ? kPlaces : kPlaces - 2); ++k) {
-        if (!((k == 0 || gap[k] < gap[k - 1]) && (k == kPlaces || gap[k] <= gap[k + 1]))) continue;
-        const int ka = std::max(k - 1, 0), kb = std::min(k + 1, kPlaces);
-        double a = at(ka), b = at(kb), w = foot[ka];
-        if (parting(a, w) || !parting(b, w = foot[kb])) continue;
-        w = foot[k];
+    // The touch between a, where c1 comes nearer c2, and b, where it moves
+    // away (w c2's foot about them), halved to and refined.
+    auto touchWithin = [&](double a, double b, double w) {
         for (int i = 0; i < 40; ++i) {
             const double m = 0.5 * (a + b);
             if (!(m > a && m < b)) break;
             (parting(m, w) ? b : a) = m;
         }
         double s1 = 0.5 * (a + b), s2 = w;
-        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) continue;
+        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) return false;
         // Only where the curves meet there to the rounding of their points:
         // curves that waver about each other within tol have turns of their
-        // distance everywhere, none of them a touch between crossings.
+        // distance everywhere, none of them a touch between crossings. The
+        // rounding is that of coordinates as large as the pair's size too: a
+        // small curve touching a large one near the origin meets it only to
+        // the rounding of the large one's poles.
         const MbCartPoint p1 = PointAt(c1, s1);
-        if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= CoordinateRounding(p1))) continue;
+        const double rounding = std::max(CoordinateRounding(p1), CoordinateRounding(MbCartPoint(size, size)));
+        if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= rounding)) return false;
         t = s1;
         u = s2;
         return true;
+    };
+    for (int k = end < 0 ? 0 : 2; k <= (end > 0 ? kPlaces : kPlaces - 2); ++k) {
+        if (!((k == 0 || gap[k] < gap[k - 1]) && (k == kPlaces || gap[k] <= gap[k + 1]))) continue;
+        const int ka = std::max(k - 1, 0), kb = std::min(k + 1, kPlaces);
+        double w = foot[ka];
+        if (parting(at(ka), w) || !parting(at(kb), w = foot[kb])) continue;
+        if (touchWithin(at(ka), at(kb), foot[k])) return true;
+    }
+    // A touch within the first or last step beside a crossing, which the
+    // places' distances cannot show (the crossing's own is 0): the curves
+    // part from the crossing and come back within the step, or the step
+    // after it holds the turn. Places from the crossing outwards, halving
+    // the step down to 2^-kNear of it, and the two places beyond.
+    constexpr int kNear = 16;
+    for (const int side : {-1, 1}) {
+        if (side == end) continue;
+        double place[kNear + 2], feet[kNear + 2];
+        bool away[kNear + 2];
+        double w = side < 0 ? ua : ub;
+        for (int j = 0; j < kNear + 2; ++j) {
+            const double s =
+                j < kNear ? (side < 0 ? ta : tb) - side * (tb - ta) / kPlaces * std::ldexp(1.0, j - kNear)
+                          : at(side < 0 ? j - kNear + 1 : kPlaces - 1 - (j - kNear));
+            // Ordered by c1's parameter.
+            const int i = side < 0 ? j : kNear + 1 - j;
+            place[i] = s;
+            away[i] = parting(s, w);
+            feet[i] = w;
+            if (!std::isfinite(w)) return false;
+        }
+        for (int i = 0; i + 1 < kNear + 2; ++i)
+            if (!away[i] && away[i + 1] && touchWithin(place[i], place[i + 1], feet[i])) return true;
     }
     return false;
 }
@@ -1772,11 +1816,11 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
 // from one place to the next, while those on the other curve hold. Not
 // across the seam of a closed c2 (the walk would go the long way round).
 bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& a,
-                             const MbCrossPoint& b, double tol, double& t1, double& t2) {
+                             const MbCrossPoint& b, double tol, double size, double& t1, double& t2) {
     const bool up = a.t2 < b.t2;
     const MbCrossPoint &lo = up ? a : b, &hi = up ? b : a;
     if (c2.IsClosed() && !(hi.t2 - lo.t2 <= 0.5 * (c2.GetTMax() - c2.GetTMin()))) return false;
-    return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, t2, t1);
+    return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, size, t2, t1);
 }
 
 // The crossings through the stretches along which two curves lie within tol
@@ -2173,11 +2217,27 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         };
         auto contact = [&](double u1, double u2, unsigned char state) {
             double k1 = u1, k2 = u2;
-            CorrectInPlace(*c1, k1);
-            CorrectInPlace(*c2, k2);
+            CorrectInPlace(*c1, k1, false);
+            CorrectInPlace(*c2, k2, false);
             seamAtStart(*c1, k1);
             seamAtStart(*c2, k2);
-            if (memo.Known(k1, k2)) return;
+            // Two nodes at one point are one contact, given where the curves
+            // meet more nearly: a corner of one curve that lies within the
+            // tolerance of a leg of the other, just beside a corner of the
+            // other that touches that leg, is on the approach to that touch.
+            const MbCartPoint p1 = PointAt(*c1, k1), p2 = PointAt(*c2, k2), at = Midway(p1, p2);
+            uint32_t nearer = result.Count();
+            double same = -1.0;
+            for (uint32_t k = first; k < result.Count(); ++k) {
+                const MbCrossPoint& r = result[k];
+                if (r.curve1 != c1 || r.curve2 != c2) continue;
+                if (same < 0.0) same = SamePointDistance(*c1, *c2);
+                if (!(r.p.DistanceToPoint(at) < same)) continue;
+                if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
+                    nearer = k;
+                break;
+            }
+            if (nearer == result.Count() && memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
             // A node within the tolerance of a touch just beside it (inside
             // both ranges) stands for the touch itself. An end of an open
@@ -2209,7 +2269,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
-            add(cp);
+            if (nearer < result.Count())
+                result[nearer] = cp;
+            else
+                add(cp);
             nodes.emplace_back(cp.t1, cp.t2);
         };
         NodeContacts(*c1, *c2, chords2, contactTol(), contact);
@@ -2456,11 +2519,13 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 if (!(apart <= kTouchBesideFarReach * size())) continue;
                 const double sa = sine(a), sb = sine(b);
                 if (!(std::min(sa, sb) < kTouchBesideSine) ||
-                    !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kTouchBesideSine))
+                    !(apart <= kTouchBesideReach * size() || std::max(sa, sb) < kTouchBesideSine ||
+                      std::min(sa, sb) < kCompanionSine))
                     continue;
                 double t1 = 0.0, t2 = 0.0;
-                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), t1, t2) &&
-                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), t1, t2))
+                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), size(), t1,
+                                           t2) &&
+                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), size(), t1, t2))
                     continue;
                 addTouch(t1, t2);
             }
@@ -2483,9 +2548,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     !(sine(r) < kTouchBesideSine))
                     continue;
                 double s = 0.0, w = 0.0;
-                const bool found =
-                    end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r), -1, contactTol(), s, w)
-                            : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1, contactTol(), s, w);
+                const bool found = end < 0 ? TouchBetweenCrossings(c, other, e, foot(r), param(r), foot(r),
+                                                                   -1, contactTol(), size(), s, w)
+                                           : TouchBetweenCrossings(c, other, param(r), foot(r), e, foot(r), 1,
+                                                                   contactTol(), size(), s, w);
                 if (found) {
                     first ? addTouch(s, w) : addTouch(w, s);
                     continue;
