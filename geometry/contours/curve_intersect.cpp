@@ -1497,6 +1497,27 @@ int CrossingBetween(const MbCurve2D& c1, const MbCurve2D& c2, double a, double b
     return 1;
 }
 
+// Where c1 passes from one side of c2 to the other again inside its piece
+// [t0, t1], beside the crossing at r (c2's parameter u): two pieces that
+// run nearly alike may cross twice (a thin lens). The stretch from a 64th of
+// the way from r to each end of the piece on to that end is looked at
+// (CrossingBetween), from farther out while a side there is unsure; t and v
+// are set to the first change found.
+bool CrossingAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double t1, double r, double u,
+                          double tol, double& t, double& v) {
+    for (const double end : {t0, t1}) {
+        double h = (end - r) / 64.0;
+        for (int k = 0; k < 4 && std::fabs(h) > Math::paramEpsilon; ++k, h *= 2.0) {
+            const double from = r + h;
+            const int change =
+                CrossingBetween(c1, c2, std::min(from, end), std::max(from, end), u, tol, t, v);
+            if (change > 0) return true;
+            if (change == 0) break;
+        }
+    }
+    return false;
+}
+
 // A crossing at a tiny angle beside the point of c1 at s (c2's foot near
 // v): Newton's method slides along such a pair and ends beside it, on one
 // curve only. Where c1's point lies within a few tol of c2 and c1 passes
@@ -2334,6 +2355,28 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // of one curve, after a search that ran round the corner from the
         // pair before it, is found from the pair that holds it.
         std::map<std::pair<double, double>, std::pair<double, double>> chordRoots;
+        // Two pieces whose chords pass near each other without crossing may
+        // cross twice (a thin lens): the search from where the chords come
+        // nearest meets one crossing, and nothing starts at the other. Where
+        // the root met lies in both pieces at a small angle (the curves cross
+        // twice only where their directions differ by less than the pieces
+        // turn together), each piece is looked at for another change of side.
+        constexpr double kLensSine = 0.5;
+        auto lens = [&](const ChordPiece& a, const ChordPiece& b) {
+            const double r1 = met1, r2 = met2;
+            if (!(r1 >= a.t0 && r1 <= a.t1 && r2 >= b.t0 && r2 <= b.t1)) return;
+            const MbVector d1 = FirstDerAt(*c1, r1), d2 = FirstDerAt(*c2, r2);
+            if (!(std::fabs(d1.Cross(d2)) < kLensSine * d1.Length() * d2.Length())) return;
+            double t1 = r1, t2 = r2;
+            if (!CrossingAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2) &&
+                !CrossingAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1))
+                return;
+            if (memo.Known(t1, t2)) return;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
+            add(cp);
+        };
         ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
                         const auto earlier = chordRoots.find({u1, u2});
@@ -2346,6 +2389,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
                                                 searched && roundCorner(*c2, corners2, b, met2)};
                         const bool crossing = ChordsCross(a, b);
+                        if (searched && !crossing) lens(a, b);
                         for (const int k : {0, 1}) {
                             const ChordPiece& piece = k == 0 ? a : b;
                             if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing))
@@ -2378,8 +2422,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                 cp.state = 0;
                                 add(cp);
                             }
-                            // A search that met nothing takes the first change found.
-                            if (!searched) return;
+                            // A search that met nothing takes the first change found
+                            // where it lies in the other piece too. The feet of a long
+                            // piece's ends may lie on other branches of the other curve,
+                            // and its change of side be a crossing elsewhere (a fast span
+                            // crossed several times): the other piece is looked at then.
+                            const double other = k == 0 ? t2 : t1;
+                            const ChordPiece& across = k == 0 ? b : a;
+                            if (!searched && other >= across.t0 - Math::paramEpsilon &&
+                                other <= across.t1 + Math::paramEpsilon)
+                                return;
                         }
                     });
         for (const Flight& f : flights) {

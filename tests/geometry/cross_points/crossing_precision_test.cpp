@@ -432,6 +432,93 @@ void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, siz
     }
 }
 
+// Crossings at small angles inside one pair of the chord pieces, each in
+// both orders at its place in 40 digits, every record on both curves:
+// - a Hermite curve crossed at sine 0.07 by the long last span of a
+//   rational cubic that runs some 400 times faster there: the search from
+//   the crossing chords runs off, and the change of side of the fast piece,
+//   whose ends' feet lie on other branches, is another of its crossings;
+// - an order-6 rational piece and a quadratic crossing twice in a thin lens
+//   (sines 0.10 and -0.08), the chords of their pieces crossing neither time.
+TEST(CrossingPrecision, SmallAngleCrossingsInsideOnePairOfPieces) {
+    const MbHermit hermite(Pts({{12.212581703272562, -53.093452305561158},
+                                {-12.25854714242795, 21.33774579024093},
+                                {34.976330477958413, 50.499157555840682},
+                                {-46.102668184306992, 23.743690479815498},
+                                {39.955098392081737, 3.2883573847438115},
+                                {-37.694564681606522, -6.2438210394124454}}),
+                           false, MbVector(0.28514820473704522, -0.95848343821645665),
+                           MbVector(0.92421231751118582, 0.38187902817594371));
+    const MbNurbs fastEnd =
+        Make(4, false,
+             Pts({{-74.797295258136558, 48.360902260628777},
+                  {47.172770816018243, -34.835936085256407},
+                  {46.325904193942947, -15.035652819054604},
+                  {22.000738312407805, 77.570572619003414},
+                  {23.976157328620317, -77.530575388685477},
+                  {-38.541143264692849, 78.968590984650618},
+                  {21.436358977229389, -78.6490815906553}}),
+             Vals({0.63831517653566783, 1.2048983065983132, 0.45689769720425716, 0.57526434075452393,
+                   1.6649103208426501, 4.8496902771569435, 1.9970390225959376}),
+             Vals({-0.73092330986565468, -0.73092330986565468, -0.73092330986565468, -0.73092330986565468,
+                   -0.06030193936972128, 0.42227608584205562, 1.5826340773057996, 3.1540359100132789,
+                   3.1540359100132789, 3.1540359100132789, 3.1540359100132789}));
+    const MbNurbs sextic =
+        Make(6, false,
+             Pts({{-5.8303790586379876, -12.280828603547349},
+                  {34.713337147361372, 90.622756601570572},
+                  {33.665849794130487, 19.450560903266286},
+                  {88.50050216541544, -15.707529844514433},
+                  {88.021995383890214, 3.3261813512052569},
+                  {63.554496023571417, -32.99913312226257},
+                  {31.02507146572696, 76.295031732510125},
+                  {82.726318289273479, 65.64736995483193},
+                  {75.455478559681055, -29.026038590420171},
+                  {98.82822895087476, 34.666112770174962}}),
+             Vals({2.9655172131122152, 0.71682916614979986, 3.0663644735635756, 2.4638257750295818,
+                   0.25775636518195244, 1.3475296304405853, 3.9043516087168659, 0.46368263067129273,
+                   0.21724592757820571, 0.28486337542335421}),
+             Vals({2.4957024076488823, 2.4957024076488823, 2.4957024076488823, 2.4957024076488823,
+                   2.4957024076488823, 2.4957024076488823, 3.2858307230214709, 3.2858307230214709,
+                   4.9051820500011667, 4.9051820500011667, 6.2383985083914411, 6.2383985083914411,
+                   6.2383985083914411, 6.2383985083914411, 6.2383985083914411, 6.2383985083914411}));
+    const MbNurbs quadratic = Make(3, false,
+                                   Pts({{4.2786576517532691, -2.6985757054088859},
+                                        {-1.3579177227767789, -3.1902839695467371},
+                                        {0.45775092871247569, -1.2757444105695726}}),
+                                   Vals({1, 1, 1}),
+                                   Vals({-1.3102442424316627, -1.3102442424316627, -1.3102442424316627,
+                                         0.35171091752684136, 0.35171091752684136, 0.35171091752684136}));
+    struct Case {
+        const MbCurve2D* a;
+        const MbCurve2D* b;
+        std::vector<MbCartPoint> at; // the crossings looked for
+        uint32_t count;              // of the whole pair
+    } cases[] = {
+        {&hermite, &fastEnd, {{3.1055200241321215772, -30.447076995344123199}}, 15},
+        {&sextic,
+         &quadratic,
+         {{0.13394637231223400243, -1.6924572506785239283}, {0.35574905502118276389, -1.3881836233740671463}},
+         2},
+    };
+    for (const Case& c : cases) {
+        for (const bool swap : {false, true}) {
+            SArray<MbCrossPoint> got;
+            IntersectTwoCurves(swap ? c.b : c.a, swap ? c.a : c.b, got);
+            EXPECT_EQ(got.Count(), c.count) << swap;
+            EXPECT_TRUE(OnBoth(got, 1e-9 * 200.0)) << swap;
+            for (const MbCartPoint& p : c.at) {
+                EXPECT_EQ(CountNear(got, p, 1e-9 * 200.0), 1) << p.x << " " << p.y << " " << swap;
+                for (const MbCrossPoint& r : got) {
+                    if (r.p.DistanceToPoint(p) <= 1e-9 * 200.0) {
+                        EXPECT_EQ(r.state, 0) << swap;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CrossingProperty, TwoCurvesAgainstTheChordScan) {
     CurveGenerator gen(PropertySeed(1905));
     const int n = std::max(1, PropertyCurveCount() / 3);
