@@ -924,16 +924,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
 // where they come nearest, their distance rising on either side, stays
 // beside a crossing).
 void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
-    std::vector<std::pair<uint32_t, double>> records;
+    auto kept = [&](const MbCrossPoint& r) { return (r.state == 0 || r.state == 1) && r.curve1 && r.curve2; };
     bool touch = false;
+    for (uint32_t k = from; k < result.Count() && !touch; ++k)
+        touch = result[k].state == 1 && kept(result[k]);
+    if (!touch) return;
+    std::vector<std::pair<uint32_t, double>> records;
     for (uint32_t k = from; k < result.Count(); ++k) {
         const MbCrossPoint& r = result[k];
-        if ((r.state == 0 || r.state == 1) && r.curve1 && r.curve2) {
+        if (kept(r))
             records.emplace_back(k, PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)));
-            touch = touch || r.state == 1;
-        }
     }
-    if (records.size() < 2 || !touch) return;
+    if (records.size() < 2) return;
     constexpr int kBounds = 256;
     int bounds = 0;
     std::vector<char> drop(result.Count() - from, 0);

@@ -2092,8 +2092,11 @@ void MbCurve2D::OffsetCuspPoint(SArray<double>& params, double d) const {
 namespace {
 
 // The boxes that hold a spline's spans (between the range's ends and the
-// hulls' cuts), each made when a piece of its span is first asked about:
-// the rough one first, its poles' hull where that is not enough.
+// hulls' cuts), each made when a piece of its span is first asked about.
+// Only the rough boxes (a span's controls) are used: a box of the span's
+// Bezier poles is tighter, but making it for every span that reaches the
+// box costs more than the probes it saves on plain curves (a wave of
+// order 3 took 7 % longer).
 class SpanHullBoxes {
 public:
     SpanHullBoxes(const PieceHulls* hulls, double tmin, double tmax) : hulls_(hulls) {
@@ -2113,25 +2116,21 @@ public:
         const auto next = std::upper_bound(ends_.begin(), ends_.end(), a);
         if (next == ends_.begin() || next == ends_.end() || b > *next) return false;
         Span& span = spans_[size_t(next - ends_.begin()) - 1];
-        const double s = *(next - 1), e = *next;
         if (span.rough == kUnknown)
-            span.rough = hulls_->RoughBox(s, e, span.roughBox, span.roughScale) ? kMade : kNone;
-        if (span.rough == kMade && Clear(span.roughBox, span.roughScale, box)) return true;
-        if (span.poles == kUnknown) span.poles = PolesBox(s, e, span.polesBox, span.polesScale) ? kMade : kNone;
-        return span.poles == kMade &&
-               Clear(span.polesBox, std::max(span.polesScale, span.rough == kMade ? span.roughScale : 0.0), box);
+            span.rough = hulls_->RoughBox(*(next - 1), *next, span.box, span.scale) ? kMade : kNone;
+        return span.rough == kMade && Clear(span.box, span.scale, box);
     }
 
 private:
-    // Relative to the largest coordinate: a span's points and poles are
-    // sums of its controls (or quotients of such sums by sums of positive
-    // weights), rounded some 1e-15 of their size.
+    // Relative to the largest coordinate: a span's points are sums of its
+    // controls (or quotients of such sums by sums of positive weights),
+    // rounded some 1e-15 of their size.
     static constexpr double kMargin = 1e-7;
     enum : char { kUnknown, kNone, kMade };
     struct Span {
-        char rough = kUnknown, poles = kUnknown;
-        MbRect roughBox, polesBox;
-        double roughScale = 0.0, polesScale = 0.0;
+        char rough = kUnknown;
+        MbRect box;
+        double scale = 0.0;
     };
 
     static bool Clear(const MbRect& inner, double scale, const MbRect& box) {
@@ -2141,23 +2140,9 @@ private:
                inner.ymax < box.ymax - margin;
     }
 
-    // The box of the poles of a polynomial span (weights 1): a rational
-    // one's points are quotients, whose rounding a small denominator
-    // magnifies without bound.
-    bool PolesBox(double s, double e, MbRect& hull, double& scale) {
-        if (!hulls_->Poles(s, e, poles_) || poles_.empty()) return false;
-        for (const MbHomogeneous& h : poles_) {
-            if (!(std::fabs(h.w - 1.0) <= 1e-12)) return false;
-            hull.Include(h.x / h.w, h.y / h.w);
-        }
-        scale = std::max({std::fabs(hull.xmin), std::fabs(hull.xmax), std::fabs(hull.ymin), std::fabs(hull.ymax)});
-        return std::isfinite(scale);
-    }
-
     const PieceHulls* hulls_;
     std::vector<double> ends_;
     std::vector<Span> spans_;
-    std::vector<MbHomogeneous> poles_;
 };
 
 } // namespace
