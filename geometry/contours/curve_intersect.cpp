@@ -2355,6 +2355,14 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // of one curve, after a search that ran round the corner from the
         // pair before it, is found from the pair that holds it.
         std::map<std::pair<double, double>, std::pair<double, double>> chordRoots;
+        // A crossing at a change of side halved to, unless the memo knows it.
+        auto addUnknownCrossing = [&](double t1, double t2) {
+            if (memo.Known(t1, t2)) return;
+            memo.Found(t1, t2);
+            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
+            cp.state = 0;
+            add(cp);
+        };
         // Two pieces whose chords pass near each other without crossing may
         // cross twice (a thin lens): the search from where the chords come
         // nearest meets one crossing, and nothing starts at the other. Where
@@ -2371,11 +2379,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (!CrossingAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2) &&
                 !CrossingAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1))
                 return;
-            if (memo.Known(t1, t2)) return;
-            memo.Found(t1, t2);
-            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
-            cp.state = 0;
-            add(cp);
+            addUnknownCrossing(t1, t2);
         };
         ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
@@ -2416,12 +2420,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                 (k == 0 ? NewtonInPieces(*c1, a.t0, a.t1, *c2, a2, b2, t1, t2)
                                         : NewtonInPieces(*c1, a1, b1, *c2, b.t0, b.t1, t1, t2));
                             if (!changes && !held) continue;
-                            if (!memo.Known(t1, t2)) {
-                                memo.Found(t1, t2);
-                                MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
-                                cp.state = 0;
-                                add(cp);
-                            }
+                            addUnknownCrossing(t1, t2);
                             // A search that met nothing takes the first change found
                             // where it lies in the other piece too. The feet of a long
                             // piece's ends may lie on other branches of the other curve,
@@ -2441,13 +2440,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 holds = result[k].curve1 == c1 && result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1;
             }
             double t1 = f.u1, t2 = f.u2;
-            if (holds || !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)) ||
-                memo.Known(t1, t2))
+            if (holds ||
+                !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)))
                 continue;
-            memo.Found(t1, t2);
-            MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
-            cp.state = 0;
-            add(cp);
+            addUnknownCrossing(t1, t2);
         }
         // Whether a point of the pair is given at the parameters. A change
         // of side halved to is a crossing whatever the searches met there:
