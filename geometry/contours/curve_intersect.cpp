@@ -882,6 +882,13 @@ struct Chords {
         p.reserve(t.size());
         for (double u : t) p.push_back(PointAt(c, u));
     }
+    // The chords of the stretch [t1, t2] with the curve's breaks given
+    // (CurveBreakParams): the same as above, for many stretches of a curve.
+    Chords(const MbCurve2D& c, double t1, double t2, const std::vector<double>& breaks)
+        : t(CurveSmoothNodes(c, t1, t2, Math::deviateSag, breaks)) {
+        p.reserve(t.size());
+        for (double u : t) p.push_back(PointAt(c, u));
+    }
     size_t Count() const { return t.size() < 2 ? 0 : t.size() - 1; }
 };
 
@@ -2607,10 +2614,14 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // senses (a curve along its mirror image) the pairs of one sense
         // are many and tell nothing.
         int stretchSearches = 0;
+        // Each curve's breaks, found at its first stretch.
+        std::optional<std::vector<double>> breaks1, breaks2;
         auto searchStretch = [&](bool onFirst, double from, double to) {
             if (++stretchSearches > kStretchSearches) return;
             const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
-            const Chords stretch(c, from, to);
+            std::optional<std::vector<double>>& breaks = onFirst ? breaks1 : breaks2;
+            if (!breaks) breaks = CurveBreakParams(c);
+            const Chords stretch(c, from, to, *breaks);
             auto start = [&](double u, double v, const ChordPiece& a, const ChordPiece& b) {
                 if (!NewtonInPieces(c, a.t0, a.t1, other, b.t0, b.t1, u, v)) return SearchMet::nothing;
                 double t1 = onFirst ? u : v, t2 = onFirst ? v : u;

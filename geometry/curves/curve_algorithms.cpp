@@ -280,17 +280,23 @@ StillPiece JudgeStillPiece(const MbCurve2D& c, const MbCartPoint& a, const MbCar
 // t1, every break of the curve inside (t1, t2) of any kind (knots and
 // joints as well as corners) and every extra cut the caller knows (knots
 // where no derivative jumps), and t2, ascending. breaksOnly, when given,
-// receives the breaks alone (in the order the curve gives them).
+// receives the breaks alone (in the order the curve gives them). known, when
+// given, holds the curve's breaks found before (CurveBreakParams): a spline
+// measures its derivatives at every knot for them.
 std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
                                const std::vector<double>* cuts = nullptr,
-                               std::vector<double>* breaksOnly = nullptr) {
+                               std::vector<double>* breaksOnly = nullptr,
+                               const std::vector<double>* known = nullptr) {
     std::vector<double> stops;
     stops.push_back(t1);
     auto add = [&](double b) {
         if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
     };
     MbBreakInfo breaks;
-    if (c.GetBreakInfo(breaks)) {
+    if (known) {
+        for (double b : *known) add(b);
+        if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
+    } else if (c.GetBreakInfo(breaks)) {
         for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
         if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
     }
@@ -314,8 +320,9 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
 // cuts, when given, are stops too (a spline's knots where no derivative
 // jumps).
 std::vector<double> SmoothNodes(const MbCurve2D& c, const Range& r, double t1, double t2, double angle,
-                                const std::vector<double>* cuts = nullptr) {
-    const std::vector<double> stops = BreakStops(c, t1, t2, cuts);
+                                const std::vector<double>* cuts = nullptr,
+                                const std::vector<double>* knownBreaks = nullptr) {
+    const std::vector<double> stops = BreakStops(c, t1, t2, cuts, nullptr, knownBreaks);
 
     const double cosLimit = std::cos(std::min(angle, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length();
@@ -542,6 +549,23 @@ std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, doubl
 
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
     return c.GetSmoothNodes(t1, t2, angle);
+}
+
+std::vector<double> CurveBreakParams(const MbCurve2D& c) {
+    std::vector<double> params;
+    MbBreakInfo breaks;
+    if (c.GetBreakInfo(breaks)) params.assign(breaks.params.begin(), breaks.params.end());
+    return params;
+}
+
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle,
+                                     const std::vector<double>& breaks) {
+    // The whole range is the curve's own (an offset keeps it); a stretch is
+    // measured as MeasureCurveSmoothNodes does, from the breaks given.
+    if (t1 == c.GetTMin() && t2 == c.GetTMax()) return c.GetSmoothNodes(t1, t2, angle);
+    const Range r = RangeOf(c);
+    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
+    return SmoothNodes(c, r, t1, t2, angle, nullptr, &breaks);
 }
 
 std::vector<double> MbCurve2D::GetSmoothNodes(double t1, double t2, double angle) const {

@@ -59,6 +59,15 @@ int CompareParams(const double* a, const double* b);
 // offset does); MeasureCurveSmoothNodes finds the same afresh each time.
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
 std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle);
+// The parameters of the curve's breaks (GetBreakInfo; none where it tells
+// none), in its order: found once for a caller that cuts many stretches of
+// one curve into smooth pieces, since a spline measures its derivatives at
+// every knot for them.
+std::vector<double> CurveBreakParams(const MbCurve2D& c);
+// CurveSmoothNodes of [t1, t2] with the curve's breaks given
+// (CurveBreakParams): the same nodes, without finding the breaks again.
+std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle,
+                                     const std::vector<double>& breaks);
 
 // The smooth pieces of a stretch [t1, t2] of a curve (CurveSmoothNodes at
 // the deviation angle) and the length of each, refined to its share of tol

@@ -406,6 +406,39 @@ TEST(NurbsBreakInfo, KnotsByTheDerivativeThatJumps) {
     EXPECT_FALSE(empty.GetBreakInfo(info));
 }
 
+// The smooth nodes of a stretch cut with the curve's breaks found once are
+// those found afresh, bit for bit: stretches inside a span, across a break,
+// starting or ending at one or within the parameter epsilon of one, the
+// whole range (an offset keeps its own), over a closed curve's seam.
+TEST(NurbsBreakInfo, StretchNodesFromBreaksFoundOnceAreTheSame) {
+    const MbNurbs corner = Make(4, false, Pts({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}),
+                                Vals({1, 1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}));
+    const MbNurbs open = OpenCubic(false), closed = ClosedCubic(false);
+    const MbOffsetCurve offset(open, 0.25);
+    struct Case {
+        const MbCurve2D* curve;
+        double t1, t2;
+    };
+    const double beside = 0.5 * Math::paramEpsilon;
+    // clang-format off
+    const Case cases[] = {
+        {&corner, 0.0, 2.0},          {&corner, 0.2, 0.7},          {&corner, 0.3, 1.6},
+        {&corner, 1.0, 1.9},          {&corner, 0.1, 1.0},          {&corner, 0.4, 1.0 + beside},
+        {&corner, 1.0 - beside, 1.5}, {&open, 0.5, 3.5},            {&open, 1.0, 2.5},
+        {&open, 0.0, 4.0},            {&closed, 0.0, 6.0},          {&closed, 5.0, 7.0},
+        {&closed, 0.5, 5.5},          {&offset, 0.0, 4.0},          {&offset, 0.7, 3.1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const std::vector<double> breaks = CurveBreakParams(*c.curve);
+        const V found = CurveSmoothNodes(*c.curve, c.t1, c.t2, Math::deviateSag, breaks);
+        EXPECT_GE(found.size(), 2u) << c.t1 << " " << c.t2;
+        EXPECT_EQ(found, CurveSmoothNodes(*c.curve, c.t1, c.t2, Math::deviateSag)) << c.t1 << " " << c.t2;
+    }
+    MbNurbs empty;
+    EXPECT_TRUE(CurveBreakParams(empty).empty());
+}
+
 } // namespace
 
 // The drawing fuzz seed's clamped cubic with a middle weight of -9.6e52:
