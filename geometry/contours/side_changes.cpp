@@ -517,20 +517,26 @@ private:
     Join AtJoin(double a, double b, int sign, int& end) const {
         end = 0;
         if (std::isinf(line_->joinLo) && std::isinf(line_->joinHi)) return Join::inside;
+        // Every test below compares a distance from an end with the band,
+        // never a place with an end moved by the band: the difference of two
+        // places near each other is exact, while the end moved by the band
+        // rounds, and a change just past the band would be neither beyond
+        // it nor within it.
         // The poles' bounds settle a change well within the piece (most).
         bool within = true;
         Pieces(a, b, [&](const SidePoles& poles, double, double) {
             const SideRange r = RangeOf(poles, *line_);
-            within = within && r.finite && r.alongLo >= line_->joinLo + r.band &&
-                     r.alongHi <= line_->joinHi - r.band;
+            within = within && r.finite && r.alongLo - line_->joinLo >= r.band &&
+                     line_->joinHi - r.alongHi >= r.band;
         });
         if (within) return Join::inside;
         const MbCartPoint p = PointAt(curve_, SignChange(a, b, sign));
         const double along = (p - line_->a).Dot(line_->u);
         const double band = kSideRounding * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(line_->a.x),
                                                       std::fabs(line_->a.y)});
-        if (along < line_->joinLo - band || along > line_->joinHi + band) return Join::beyond;
-        end = std::fabs(along - line_->joinLo) <= band ? -1 : std::fabs(along - line_->joinHi) <= band ? 1 : 0;
+        const double fromLo = along - line_->joinLo, fromHi = along - line_->joinHi;
+        if (fromLo < -band || fromHi > band) return Join::beyond;
+        end = std::fabs(fromLo) <= band ? -1 : std::fabs(fromHi) <= band ? 1 : 0;
         return end != 0 ? Join::at : Join::inside;
     }
 

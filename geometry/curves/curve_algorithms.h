@@ -541,8 +541,13 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 split = 1;
             }
         }
-        slopeIn[i] = gp[0];
-        slopeOut[i] = gp[count - 1];
+        // A slope of exactly zero just inside an end is an extremum at that
+        // probe (a curve touched there by its own tangent): it tells
+        // neither side of the node, and the extremum, which lies within the
+        // inset, falls on the node. The slope the piece comes from, at the
+        // probe beside it, is the one the node is judged by.
+        slopeIn[i] = gp[0] != 0.0 ? gp[0] : gp[1];
+        slopeOut[i] = gp[count - 1] != 0.0 ? gp[count - 1] : gp[count - 2];
         probeFrom[i] = probeAt.size();
         // Between two probes the function moves as its slopes there promise,
         // to their rate of change; where it moves otherwise the curve jumps

@@ -441,6 +441,31 @@ std::vector<WorkedPair> WorkedPairs() {
                                                {144.83299802542379, -90.388316491607526}}),
                                           Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}))),
          {{{-5.9524872737021616, -3.7639495385551252}, 1}, {{51.237646723549893, -26.836861593567571}, 0}}});
+    // A quadratic NURBS passing 1e-12 outside the corner of a rational
+    // order 2 NURBS, across the bisector of its spans: it meets the lines
+    // of both spans 1.04e-12 past the corner, at the edge of the rounding
+    // about it, and neither span: one touch (once a crossing). It crosses
+    // the last span further on.
+    out.push_back(
+        {"a NURBS passing 1e-12 outside the corner of a rational order 2 NURBS",
+         std::unique_ptr<MbCurve2D>(Nurbs(
+             2, false,
+             Pts({{8.2408399582011995, -2.6549202519506707},
+                  {-18.347974797460797, -17.749884071394778},
+                  {9.1293621715226152, 15.850432919583113},
+                  {0.58893959913906713, -35.912905461454152},
+                  {22.355500744060748, -18.412247568896266},
+                  {35.793487118139922, 43.83629725283707}}),
+             Vals({2.2521611649806124, 2.0069022778757195, 1.0031149891555935, 0.28854755622433909,
+                   2.1571269041640098, 3.123788036465851}),
+             Vals({2.9959161664088176, 2.9959161664088176, 3.5491374917702001, 5.2872919238745553,
+                   5.6849753873547026, 7.5638871484975594, 7.773640637134676, 7.773640637134676}))),
+         std::unique_ptr<MbCurve2D>(Nurbs(3, false,
+                                          Pts({{92.016943406142886, -5.4695699739663244},
+                                               {3.0705183549277404, 2.4453361640399365},
+                                               {-61.640531429906261, 63.980629324222569}}),
+                                          Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}))),
+         {{{9.1293621715226152, 15.850432919583113}, 1}, {{28.105192384286608764, 8.2219465591856964908}, 0}}});
     out.push_back(
         {"a circle crossing the finite span of an order 2 NURBS beside a pole at 1e308",
          std::make_unique<MbCircle>(MbCartPoint(-28.38399709153893, 12.248585720044391), 7.0),

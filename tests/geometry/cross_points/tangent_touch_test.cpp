@@ -850,6 +850,38 @@ TEST(TangentTouch, ATouchBesideAKnotGivenOnceIsATouch) {
     ExpectOneTouchEach(cases);
 }
 
+// A line along the tangent of a closed order 6 rational NURBS 2e-10 of a
+// piece before a simple knot, at the very parameter at which the slope is
+// probed just inside that piece's end (the line's distance has its extremum
+// there, its slope exactly zero): the curve stays on one side of the line,
+// 1.2e-14 off at the touch and farther everywhere else (40 digits). Once
+// missed; one touch, whichever curve comes first.
+TEST(TangentTouch, TouchWhereTheSlopeIsProbedBesideAKnot) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"tangent line",
+         std::make_unique<MbLine>(MbCartPoint(-1.0564056760531109, 0.33763885613527517),
+                                  MbDirection(MbVector(0.41719306799695027, 0.90881788275500608))),
+         std::make_unique<MbNurbs>(
+             Make(6, true,
+                  Pts({{6.7722912889396127, 8.4938480722048766},
+                       {-14.148457500525174, -3.4355185829586485},
+                       {-0.53232625102378606, -13.80845119038983},
+                       {-5.814255822412985, 5.5875434760216578},
+                       {-1.4733220309315058, -8.5654986432558466},
+                       {-0.67139778272663264, 6.9092524891404814}}),
+                  Vals({4.1213289439537677, 0.2576256947443008, 1.4260239399193035, 0.58816215648176939,
+                        0.83697851739383144, 2.0312032240595443}),
+                  Vals({-4.1786135149274237, -2.6647285507092269, -1.1415786081661468, -0.41029044823458261,
+                        -0.41029044823458261, 1.0748101899698979, 1.0748101899698979, 2.5886951541880947,
+                        4.1118450967311748, 4.843133256662739, 4.843133256662739, 6.3282338948672194,
+                        6.3282338948672194, 7.8421188590854163, 9.3652688016284955, 10.096556961560061,
+                        10.096556961560061}))),
+         MbCartPoint(-1.056405676053121802368144914257039790022, 0.3376388561352230738205145362209846304668),
+         1});
+    ExpectOneTouchEach(cases);
+}
+
 // Two NURBS touching where one or both of them end, or just before: the
 // end of each lies 2e-14 to 3.8e-4 from the touch, and within 2.4e-8 of the
 // other curve all the way from the touch (the touch itself within 6e-14,

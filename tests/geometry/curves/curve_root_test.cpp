@@ -2,8 +2,10 @@
 // on test curves that supply only the pure slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "geometry/curves/curve_algorithms.h"
@@ -521,6 +523,50 @@ TEST(CurveScans, CentreOfAWireWithACornerBetweenSteps) {
     ASSERT_TRUE(c->GetCentre(centre));
     EXPECT_NEAR(centre.x, (l1 * m1.x + l2 * m2.x) / (l1 + l2), 1e-12);
     EXPECT_NEAR(centre.y, (l1 * m1.y + l2 * m2.y) / (l1 + l2), 1e-12);
+}
+
+// A function whose extremum lies exactly where the slope is probed just
+// inside a piece's end, the slope there exactly zero (as where a curve is
+// touched by its own tangent at that parameter): the probes beside the
+// corner of the kinked curve, before it and after it, are looked up by a
+// search of a function with no roots. Each extremum is one touch, at the
+// extremum or at the corner beside it.
+TEST(CurveScans, ExtremumExactlyAtASlopeProbeBesideANodeIsOneTouch) {
+    Owned<KinkedCurve> c(new KinkedCurve(1.0));
+    double before = 0.0, after = 2.0;
+    CurveImplicitRoots(
+        *c,
+        [](double t, double& f, double& df) {
+            f = t + 10.0;
+            df = 1.0;
+        },
+        [&](double t, double& g, double& dg) {
+            if (t < 1.0) before = std::max(before, t);
+            if (t > 1.0) after = std::min(after, t);
+            g = 1.0;
+            dg = 0.0;
+        },
+        1e-12, [](double, bool) {});
+    ASSERT_GT(before, 1.0 - 1e-6);
+    ASSERT_LT(after, 1.0 + 1e-6);
+    for (const double at : {before, after}) {
+        SCOPED_TRACE(at);
+        auto value = [at](double t, double& f, double& df) {
+            f = -(t - at) * (t - at);
+            df = -2.0 * (t - at);
+        };
+        auto slope = [at](double t, double& g, double& dg) {
+            g = -2.0 * (t - at);
+            dg = -2.0;
+        };
+        std::vector<std::pair<double, bool>> roots;
+        CurveImplicitRoots(*c, value, slope, 1e-12,
+                           [&](double t, bool touch) { roots.emplace_back(t, touch); });
+        EXPECT_EQ(roots.size(), 1u);
+        if (roots.empty()) continue;
+        EXPECT_NEAR(roots[0].first, at, 1e-6);
+        EXPECT_TRUE(roots[0].second);
+    }
 }
 
 } // namespace
