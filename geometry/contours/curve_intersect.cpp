@@ -333,8 +333,123 @@ bool SolvePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double
     return true;
 }
 
+// How many times the rounding of one coordinate (eps times the largest of
+// them) the distance of two curves must reach before its sign and its bend
+// at a turn tell anything: each point carries a few roundings of its own.
+constexpr double kGapNoise = 8.0;
+
+// The signed distance of c1's point at s from c2 (positive on c2's left),
+// its foot v on c2 looked for from where it is: the part of the way from
+// the foot square to c2's tangent, which a foot off by rounding along the
+// tangent leaves as it is. NaN where c2 stands still at the foot.
+double SignedGapAlong(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v) {
+    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
+    const MbVector d2 = FirstDerAt(c2, v);
+    return d2.Cross(p - q) / d2.Length();
+}
+
+// The turn of two curves' distance at (t1, t2), where their tangents run
+// parallel, taken for their touch, may be a bump between two meetings:
+// where one curve's curvature jumps at a knot just beside the touch, the
+// other curve's curvature lying between the knot's two, the curves bend
+// apart on one side of the knot and together on the other, cross a little
+// way beside the touch and part by up to some 1e-12 between the crossing
+// and the touch. Newton's method finds that turn as readily as the touch,
+// and a halving by the sign of the distance's slope, noise about so flat a
+// touch, ends anywhere between them. The touch stands where the curves
+// come nearest. At a bump the distance f is largest (f times its bend f''
+// is negative, f beyond its rounding); the touch is the turn beside it
+// where the curves come nearer. It is looked for on both sides of the bump
+// by the distance's values alone, their signs within the rounding telling
+// nothing: stepping out from an eighth of the bump's half width (where f
+// would fall back to 0 at its bend) and doubling, up to 32 half widths,
+// until the distance turns back (a golden-section search then takes the
+// turn's place, Newton's method the touch there) or passes to the far
+// side deeper than the bump (a crossing, and no nearer turn beyond it).
+// t1 and t2 are set to the nearest of the touches found, where the curves
+// meet nearer there than at the bump.
+void TouchBesideBump(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
+    const Jet j1 = JetAt(c1, t1, 2), j2 = JetAt(c2, t2, 2);
+    const double speed = j2.d[0].Length();
+    const double f0 = j2.d[0].Cross(j1.p - j2.p) / speed;
+    const double noise =
+        kGapNoise * std::numeric_limits<double>::epsilon() *
+        std::max({std::fabs(j1.p.x), std::fabs(j1.p.y), std::fabs(j2.p.x), std::fabs(j2.p.y)});
+    if (!(std::fabs(f0) > noise)) return;
+    // The foot on c2 moves ratio times as fast as c1's point.
+    const double ratio = j1.d[0].Dot(j2.d[0]) / (speed * speed);
+    const double bend = j2.d[0].Cross(j1.d[1] - ratio * ratio * j2.d[1]) / speed;
+    if (!(f0 * bend < 0.0)) return;
+    const double width = std::sqrt(2.0 * std::fabs(f0 / bend));
+    const double lo = c1.GetTMin(), hi = c1.GetTMax(), reach = 1e-3 * (hi - lo);
+    if (!(width > 0.0) || !(width < reach)) return;
+    // g rises from its least, -|f0| at the bump, towards the touch.
+    const double sign = f0 < 0.0 ? 1.0 : -1.0;
+    double v = t2;
+    auto g = [&](double s) { return sign * SignedGapAlong(c1, c2, s, v); };
+    double best = std::fabs(f0);
+    for (const double side : {-1.0, 1.0}) {
+        v = t2;
+        double before = t1, last = t1, high = -std::fabs(f0), lastV = t2;
+        bool turned = false;
+        double s = t1;
+        for (int k = -3; k <= 5 && !turned; ++k) {
+            s = t1 + side * width * std::ldexp(1.0, k);
+            if (!c1.IsClosed() && !(s >= lo && s <= hi)) break;
+            const double at = g(s);
+            if (!std::isfinite(at) || at > std::fabs(f0)) break;
+            if (at < high - noise) {
+                turned = true;
+                break;
+            }
+            before = last;
+            last = s;
+            lastV = v;
+            high = at;
+        }
+        if (!turned) continue;
+        // The turn lies between before and s, about last.
+        constexpr double kGolden = 0.6180339887498949;
+        double a = std::min(before, s), b = std::max(before, s);
+        v = lastV;
+        double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+        double g1 = g(x1), g2 = g(x2);
+        while (b - a > 1e-3 * width) {
+            if (g1 >= g2) {
+                b = x2;
+                x2 = x1;
+                g2 = g1;
+                x1 = b - kGolden * (b - a);
+                g1 = g(x1);
+            } else {
+                a = x1;
+                x1 = x2;
+                g1 = g2;
+                x2 = a + kGolden * (b - a);
+                g2 = g(x2);
+            }
+        }
+        double s1 = g1 >= g2 ? x1 : x2;
+        g(s1);
+        double s2 = v;
+        // Newton's touch where it stays within the turn's bracket, else the
+        // turn's place by the values.
+        double n1 = s1, n2 = s2;
+        if (SolvePairTouch(c1, c2, tol, n1, n2) && n1 >= a - width && n1 <= b + width) {
+            s1 = n1;
+            s2 = n2;
+        }
+        const double gap = PointAt(c1, s1).DistanceToPoint(PointAt(c2, s2));
+        if (!(gap < best)) continue;
+        best = gap;
+        t1 = s1;
+        t2 = s2;
+    }
+}
+
 // The touch of two curves refined from a meeting at (t1, t2)
-// (SolvePairTouch), where it stands for the meeting (StandsForMeeting); a
+// (SolvePairTouch), where it stands for the meeting (StandsForMeeting), at
+// the nearer touch beside it where it is a bump (TouchBesideBump); a
 // curve pair with a line takes the line's distance along the other curve.
 bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double& t1, double& t2) {
     for (const bool first : {true, false}) {
@@ -356,6 +471,7 @@ bool RefinePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
     const double spread =
         p.DistanceToPoint(j1.p) * std::fabs(j1.d[0].Cross(d2)) / (j1.d[0].Length() * d2.Length());
     if (!StandsForMeeting(atTouch, apart, beyond, beyondGap, p, spread, tol)) return false;
+    TouchBesideBump(c1, c2, tol, t[0], t[1]);
     t1 = t[0];
     t2 = t[1];
     return true;
@@ -1778,6 +1894,14 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         const MbCartPoint p1 = PointAt(c1, s1);
         const double rounding = std::max(CoordinateRounding(p1), CoordinateRounding(MbCartPoint(size, size)));
         if (!(p1.DistanceToPoint(PointAt(c2, s2)) <= rounding)) return false;
+        // A bump within that rounding is given at the touch beside it
+        // (TouchBesideBump), where that lies between the crossings too.
+        double n1 = s1, n2 = s2;
+        TouchBesideBump(c1, c2, tol, n1, n2);
+        if (n1 > ta && n1 < tb) {
+            s1 = n1;
+            s2 = n2;
+        }
         t = s1;
         u = s2;
         return true;
