@@ -293,13 +293,12 @@ std::vector<double> BreakStops(const MbCurve2D& c, double t1, double t2,
         if (b > t1 + Math::paramEpsilon && b < t2 - Math::paramEpsilon) stops.push_back(b);
     };
     MbBreakInfo breaks;
-    if (known) {
+    const bool told = known || c.GetBreakInfo(breaks);
+    if (known)
         for (double b : *known) add(b);
-        if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
-    } else if (c.GetBreakInfo(breaks)) {
+    else if (told)
         for (uint32_t i = 0; i < breaks.Count(); ++i) add(breaks.params[i]);
-        if (breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
-    }
+    if (told && breaksOnly) breaksOnly->assign(stops.begin() + 1, stops.end());
     if (cuts)
         for (double b : *cuts) add(b);
     std::sort(stops.begin(), stops.end());
@@ -539,12 +538,18 @@ struct StepLimits {
 
 StepLimits LimitsOf(const Range& r) { return {(r.closed ? 0.05 : 0.25) * r.Length(), r.MinStep()}; }
 
+// MeasureCurveSmoothNodes, with the curve's breaks given where known.
+std::vector<double> MeasureSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle,
+                                       const std::vector<double>* knownBreaks) {
+    const Range r = RangeOf(c);
+    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
+    return SmoothNodes(c, r, t1, t2, angle, nullptr, knownBreaks);
+}
+
 } // namespace
 
 std::vector<double> MeasureCurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
-    const Range r = RangeOf(c);
-    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
-    return SmoothNodes(c, r, t1, t2, angle);
+    return MeasureSmoothNodes(c, t1, t2, angle, nullptr);
 }
 
 std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, double angle) {
@@ -563,9 +568,7 @@ std::vector<double> CurveSmoothNodes(const MbCurve2D& c, double t1, double t2, d
     // The whole range is the curve's own (an offset keeps it); a stretch is
     // measured as MeasureCurveSmoothNodes does, from the breaks given.
     if (t1 == c.GetTMin() && t2 == c.GetTMax()) return c.GetSmoothNodes(t1, t2, angle);
-    const Range r = RangeOf(c);
-    if (!r.Usable() || !std::isfinite(t1) || !std::isfinite(t2) || !(t2 > t1)) return {};
-    return SmoothNodes(c, r, t1, t2, angle, nullptr, &breaks);
+    return MeasureSmoothNodes(c, t1, t2, angle, &breaks);
 }
 
 std::vector<double> MbCurve2D::GetSmoothNodes(double t1, double t2, double angle) const {
