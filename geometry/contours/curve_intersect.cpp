@@ -806,7 +806,9 @@ bool SameParams(double s1, double s2, double t1, double t2) {
 // already met. A start is tried once; a search that meets a root within
 // paramRegion (in both parameters) of one recorded adds nothing; and no pair
 // runs more than kMaxSearches searches (sound curves need a few per crossing,
-// far fewer).
+// far fewer). The roots are kept in the order of their first parameters, so
+// that a root is looked up among its neighbours only: a tangled pair meets
+// tens of thousands.
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
@@ -818,32 +820,40 @@ public:
         return true;
     }
     bool Known(double u1, double u2) const {
-        for (const Key& r : roots_)
-            if (SameParams(r.first, r.second, u1, u2)) return true;
-        return false;
+        return Seek(u1, u2, [](const Root& r) { return !r.placed; });
     }
-    void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
+    void Found(double u1, double u2) { Record(u1, u2, MbCartPoint(), false); }
     // The same with the roots' points: a root within paramRegion of one
     // recorded is another all the same where the two points lie more than
     // reach apart (a fast curve runs that far within paramRegion). Roots
-    // recorded without a point are not looked at here.
+    // recorded without a point are not looked at here, nor these by the
+    // form above.
     bool Known(double u1, double u2, const MbCartPoint& p, double reach) const {
-        for (size_t i = 0; i < placed_.size(); ++i)
-            if (SameParams(placed_[i].first, placed_[i].second, u1, u2) &&
-                !(points_[i].DistanceToPoint(p) > reach))
-                return true;
-        return false;
+        return Seek(u1, u2, [&](const Root& r) { return r.placed && !(r.p.DistanceToPoint(p) > reach); });
     }
-    void Found(double u1, double u2, const MbCartPoint& p) {
-        placed_.push_back({u1, u2});
-        points_.push_back(p);
-    }
+    void Found(double u1, double u2, const MbCartPoint& p) { Record(u1, u2, p, true); }
 
 private:
-    using Key = std::pair<double, double>;
-    std::set<Key> tried_;
-    std::vector<Key> roots_, placed_;
-    std::vector<MbCartPoint> points_;
+    struct Root {
+        double u2;
+        MbCartPoint p;
+        bool placed; // recorded with its point
+    };
+    void Record(double u1, double u2, const MbCartPoint& p, bool placed) {
+        // A root whose first parameter is no number is within paramRegion of none.
+        if (!std::isnan(u1)) roots_.emplace(u1, Root{u2, p, placed});
+    }
+    template <class Match>
+    bool Seek(double u1, double u2, const Match& match) const {
+        if (std::isnan(u1)) return false;
+        const double reach = ParamWindow(u1, Math::paramRegion);
+        for (auto it = roots_.lower_bound(u1 - reach); it != roots_.end() && !(it->first > u1 + reach); ++it)
+            if (SameParams(it->first, it->second.u2, u1, u2) && match(it->second)) return true;
+        return false;
+    }
+
+    std::set<std::pair<double, double>> tried_;
+    std::multimap<double, Root> roots_;
     size_t starts_ = 0;
 };
 
@@ -1711,10 +1721,12 @@ constexpr double kTouchBesideFarReach = 0.3;
 // lie tol apart) while they stay within kCompanionGaps LengthEps of each
 // other, and kCompanionSteps steps on while they stay within the small
 // angle: a change of side after the first sure one is halved to. A walk
-// ends at a point of the pair given so far (c1's parameters t1 of result
-// from `from` on): the walk from there goes on. False where there is none.
+// ends at a point of the pair given so far (c1's parameters t1 of the
+// records held by index from its first on): the walk from there goes on.
+// False where there is none.
 bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double u0, double tol,
-                       const SArray<MbCrossPoint>& result, uint32_t from, double& t, double& u) {
+                       const SArray<MbCrossPoint>& result, const CrossPointIndex& index, double& t,
+                       double& u) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax(), range = hi - lo;
     const MbVector d1 = FirstDerAt(c1, t0), d2 = FirstDerAt(c2, u0);
     const double l1 = d1.Length(), l2 = d2.Length();
@@ -1729,12 +1741,13 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     if (!(first > 0.0) || !std::isfinite(first)) return false;
     // Whether a point given lies beyond a (by more than paramRegion) up to b.
     auto known = [&](double a, double b) {
-        for (uint32_t k = from; k < result.Count(); ++k) {
+        const double from = a < b ? a + Math::paramRegion : b, to = a < b ? b : a - Math::paramRegion;
+        bool any = false;
+        index.Visit(CrossPointIndex::kT1, from, to, [&](uint32_t k) {
             const double r = result[k].t1;
-            if (a < b ? r > a + Math::paramRegion && r <= b : r < a - Math::paramRegion && r >= b)
-                return true;
-        }
-        return false;
+            any = any || (k >= index.First() && (a < b ? r > from && r <= to : r < to && r >= from));
+        });
+        return any;
     };
     for (const int dir : {-1, 1}) {
         double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
@@ -1963,7 +1976,7 @@ bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbC
 // walked once.
 void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
                          const std::vector<std::pair<double, double>>& along, double tol,
-                         SArray<MbCrossPoint>& result) {
+                         SArray<MbCrossPoint>& result, CrossPointIndex& index) {
     std::vector<std::pair<double, double>> walked;
     for (const auto& [t, u] : along) {
         bool seen = false;
@@ -1976,9 +1989,11 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
         walked.emplace_back(before.beyond, after.beyond);
         if (!back || !ahead || before.side == after.side) continue;
         bool known = false;
-        for (const MbCrossPoint& r : result)
+        index.Visit(CrossPointIndex::kT1, before.beyond, after.beyond, [&](uint32_t k) {
+            const MbCrossPoint& r = result[k];
             known = known ||
                     (r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond);
+        });
         if (known) continue;
         // Where the curves only come within tol of each other (a crossing
         // at a tiny angle), the point is where c1 passes to the other side
@@ -1988,7 +2003,7 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
             HalveToSideChange(c1, c2, before.t, before.u, after.t, after.u, after.side, t1, t2);
         MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
         cp.state = 0;
-        AddOrMergeCrossPoint(result, cp, Math::paramRegion, true);
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion, true, index);
     }
 }
 
@@ -2228,6 +2243,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // bounded whatever the curves.
     SearchMemo memo;
     const uint32_t first = result.Count();
+    // The pair's records, looked up by value.
+    CrossPointIndex index(result, first, c1, c2);
     // A touch inside a stretch the curves share adds nothing: where it
     // lies, the stretch is walked for a crossing through it.
     std::vector<std::pair<double, double>> along;
@@ -2243,7 +2260,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         for (const auto& [n1, n2] : nodes)
             if (SameParams(cp.t1, cp.t2, n1, n2)) return;
         const uint32_t count = result.Count();
-        AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion, false, index);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
     };
     double tol = -1.0;
@@ -2358,10 +2375,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             // other that touches that leg, is on the approach to that touch.
             const MbCartPoint p1 = PointAt(*c1, k1), p2 = PointAt(*c2, k2), at = Midway(p1, p2);
             uint32_t nearer = result.Count();
+            // The first record of the pair at that point (within
+            // SamePointDistance, at most LengthEps) decides.
+            std::vector<uint32_t> near;
+            index.VisitNear(CrossPointIndex::kX, at.x, Math::LengthEps, [&](uint32_t k) {
+                if (k >= first && result[k].curve1 == c1 && result[k].curve2 == c2) near.push_back(k);
+            });
+            std::sort(near.begin(), near.end());
             double same = -1.0;
-            for (uint32_t k = first; k < result.Count(); ++k) {
+            for (const uint32_t k : near) {
                 const MbCrossPoint& r = result[k];
-                if (r.curve1 != c1 || r.curve2 != c2) continue;
                 if (same < 0.0) same = SamePointDistance(*c1, *c2);
                 if (!(r.p.DistanceToPoint(at) < same)) continue;
                 if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
@@ -2400,9 +2423,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
-            if (nearer < result.Count())
+            if (nearer < result.Count()) {
                 result[nearer] = cp;
-            else
+                index.Refresh(nearer);
+            } else
                 add(cp);
             nodes.emplace_back(cp.t1, cp.t2);
         };
@@ -2566,10 +2590,12 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     });
         for (const Flight& f : flights) {
             bool holds = false;
-            for (uint32_t k = first; k < result.Count() && !holds; ++k) {
-                const double t = f.onFirst ? result[k].t1 : result[k].t2;
-                holds = result[k].curve1 == c1 && result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1;
-            }
+            index.Visit(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0, f.piece.t1,
+                        [&](uint32_t k) {
+                            const double t = f.onFirst ? result[k].t1 : result[k].t2;
+                            holds = holds || (k >= first && result[k].curve1 == c1 &&
+                                              result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1);
+                        });
             double t1 = f.u1, t2 = f.u2;
             if (holds ||
                 !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)))
@@ -2581,9 +2607,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // a search that met it and refined to a touch beside it leaves it
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
-            for (uint32_t k = first; k < result.Count(); ++k)
-                if (SameParams(result[k].t1, result[k].t2, t1, t2)) return true;
-            return false;
+            bool any = false;
+            index.VisitNear(CrossPointIndex::kT1, t1, Math::paramRegion, [&](uint32_t k) {
+                any = any || (k >= first && SameParams(result[k].t1, result[k].t2, t1, t2));
+            });
+            return any;
         };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
@@ -2591,7 +2619,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const MbCrossPoint r = result[k];
             if (r.state != 0 || r.curve1 != c1 || r.curve2 != c2) continue;
             double t1 = 0.0, t2 = 0.0;
-            if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, first, t1, t2)) continue;
+            if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, index, t1, t2)) continue;
             if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
@@ -2777,7 +2805,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const int sa = sense(a);
             if (sa != 0 && sa == sense(b)) searchStretch(false, a.t2, b.t2);
         }
-        if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
+        if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result, index);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     // Ends that meet within the contact tolerance: two ends a little apart
