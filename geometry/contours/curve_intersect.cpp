@@ -193,7 +193,8 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
 }
 
 // How many stretches between two neighbouring crossings of one sense a
-// pair of curves searches against the other curve at most.
+// pair of curves searches against the other curve at most, and as many
+// more for each crossing those searches found.
 constexpr int kStretchSearches = 16;
 
 // How far, times the sine of the curves' angle at the meeting, a meeting
@@ -804,17 +805,26 @@ bool SameParams(double s1, double s2, double t1, double t2) {
 
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
-// paramRegion (in both parameters) of one recorded adds nothing; and no pair
-// runs more than kMaxSearches searches (sound curves need a few per crossing,
-// far fewer). The roots are kept in the order of their first parameters, so
-// that a root is looked up among its neighbours only: a tangled pair meets
-// tens of thousands.
+// paramRegion (in both parameters) of one recorded adds nothing; and a pair
+// runs kMaxSearches searches and perRoot more for each root recorded at
+// most. Sound curves need a few per crossing (a curve tangled with its
+// mirror image, tens of thousands of crossings, about ten a root recorded
+// at most); a pair whose searches meet nothing new, as two curves lying
+// along each other, stops at kMaxSearches. A curve with itself takes no
+// more: where it runs back along itself its searches meet new roots all
+// along the stretch, none a crossing. The roots are kept in the
+// order of their first parameters, so that a root is looked up among its
+// neighbours only.
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
+    static constexpr size_t kSearchesPerRoot = 16;
+
+    explicit SearchMemo(size_t perRoot) : perRoot_(perRoot) {}
 
     bool Start(double u1, double u2) {
-        if (starts_ >= kMaxSearches || !std::isfinite(u1) || !std::isfinite(u2)) return false;
+        if (starts_ >= kMaxSearches + perRoot_ * roots_.size() || !std::isfinite(u1) || !std::isfinite(u2))
+            return false;
         if (!tried_.insert({u1, u2}).second) return false;
         ++starts_;
         return true;
@@ -854,6 +864,7 @@ private:
 
     std::set<std::pair<double, double>> tried_;
     std::multimap<double, Root> roots_;
+    const size_t perRoot_;
     size_t starts_ = 0;
 };
 
@@ -2241,7 +2252,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // pair around a crossing starts one): a start repeated, and a meeting at
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
-    SearchMemo memo;
+    SearchMemo memo(SearchMemo::kSearchesPerRoot);
     const uint32_t first = result.Count();
     // The pair's records, looked up by value.
     CrossPointIndex index(result, first, c1, c2);
@@ -2762,14 +2773,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // next), the stretch between them is searched against the whole
         // other curve: the chords of both start searches held inside their
         // two pieces, the pieces halved where a search met nothing new. A
-        // few such stretches a pair at most: where rounding decides the
-        // senses (a curve along its mirror image) the pairs of one sense
-        // are many and tell nothing.
-        int stretchSearches = 0;
+        // few such stretches a pair at most, and a few more for each
+        // crossing they found: where rounding decides the senses (a curve
+        // along its mirror image) the pairs of one sense are many and tell
+        // nothing, while a tangle whose stretches hold crossings has them
+        // searched on.
+        int stretchSearches = 0, stretchCrossings = 0;
         // Each curve's breaks, found at its first stretch.
         std::optional<std::vector<double>> breaks1, breaks2;
         auto searchStretch = [&](bool onFirst, double from, double to) {
-            if (++stretchSearches > kStretchSearches) return;
+            if (++stretchSearches > kStretchSearches * (1 + stretchCrossings)) return;
             const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
             std::optional<std::vector<double>>& breaks = onFirst ? breaks1 : breaks2;
             if (!breaks) breaks = CurveBreakParams(c);
@@ -2780,6 +2793,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 Polish(*c1, *c2, t1, t2);
                 if (given(t1, t2) || TangencyState(*c1, t1, *c2, t2) != 0) return SearchMet::beyond;
                 addCrossing(t1, t2);
+                ++stretchCrossings;
                 return SearchMet::within;
             };
             ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, gridOf(!onFirst), start, kRetryDepth);
@@ -2863,7 +2877,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
-    SearchMemo memo;
+    SearchMemo memo(0);
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
