@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
@@ -219,6 +220,44 @@ double CoordinateRounding(const MbCartPoint& p) {
     return 1e3 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(p.x), std::fabs(p.y));
 }
 
+namespace {
+
+// What a record of the array does with a point added: nothing, take it in
+// (both parameters within eps), or keep it out (the same point, at other
+// parameters).
+enum class Meeting { none, merges, keepsOut };
+
+Meeting MeetingOf(const MbCrossPoint& r, const MbCrossPoint& point, double eps,
+                  std::optional<SamePointScale>& scale) {
+    if (r.curve1 != point.curve1 || r.curve2 != point.curve2) return Meeting::none;
+    if (std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps) return Meeting::merges;
+    const bool samePoint = scale && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
+                           std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
+                           scale->Same(r.p.DistanceToPoint(point.p));
+    return samePoint ? Meeting::keepsOut : Meeting::none;
+}
+
+void MergeInto(MbCrossPoint& r, const MbCrossPoint& point) {
+    r.p = Midway(r.p, point.p);
+    r.t1 = (r.t1 + point.t1) * 0.5;
+    r.t2 = (r.t2 + point.t2) * 0.5;
+    if (r.curve1 && r.curve2) {
+        // The curves bring the merged parameters into their ranges in place.
+        MbVector d1, d2;
+        r.curve1->FirstDer(r.t1, d1);
+        r.curve2->FirstDer(r.t2, d2);
+        r.state = IsTangentPair(d1, d2) ? 1 : 0;
+    }
+}
+
+// Whether a point met by no record is kept out all the same: a touch inside
+// a stretch the curves share.
+bool InsideShared(const MbCrossPoint& point, bool root) {
+    return !root && point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point);
+}
+
+} // namespace
+
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {
     // Every record compared below holds the point's curves.
     std::optional<SamePointScale> scale;
@@ -230,18 +269,98 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
                                scale->Same(r.p.DistanceToPoint(point.p));
         if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
-        r.p = Midway(r.p, point.p);
-        r.t1 = (r.t1 + point.t1) * 0.5;
-        r.t2 = (r.t2 + point.t2) * 0.5;
-        if (r.curve1 && r.curve2) {
-            // The curves bring the merged parameters into their ranges in place.
-            MbVector d1, d2;
-            r.curve1->FirstDer(r.t1, d1);
-            r.curve2->FirstDer(r.t2, d2);
-            r.state = IsTangentPair(d1, d2) ? 1 : 0;
+        MergeInto(r, point);
+        return;
+    }
+    if (InsideShared(point, root)) return;
+    points.Add(point);
+}
+
+CrossPointIndex::CrossPointIndex(const SArray<MbCrossPoint>& points, uint32_t first, const MbCurve2D* c1,
+                                 const MbCurve2D* c2)
+    : points_(points), first_(first), c1_(c1), c2_(c2) {
+    Sync();
+}
+
+void CrossPointIndex::Sync() {
+    for (auto& keys : keys_) keys.resize(points_.Count(), std::numeric_limits<double>::quiet_NaN());
+    for (; synced_ < points_.Count(); ++synced_) {
+        const MbCrossPoint& r = points_[synced_];
+        if (synced_ >= first_ || (r.curve1 == c1_ && r.curve2 == c2_)) {
+            held_.push_back(synced_);
+            Insert(synced_);
+        }
+    }
+    if (!sorted_ && held_.size() >= kSortFrom) {
+        sorted_ = true;
+        for (const uint32_t k : held_)
+            for (int i = 0; i < 3; ++i)
+                if (!std::isnan(keys_[i][k])) by_[i].emplace(keys_[i][k], k);
+    }
+}
+
+void CrossPointIndex::Insert(uint32_t k) {
+    const MbCrossPoint& r = points_[k];
+    const double keys[3] = {r.t1, r.t2, r.p.x};
+    for (int i = 0; i < 3; ++i) {
+        keys_[i][k] = keys[i];
+        if (sorted_ && !std::isnan(keys[i])) by_[i].emplace(keys[i], k);
+    }
+}
+
+void CrossPointIndex::Erase(uint32_t k) {
+    for (int i = 0; i < 3; ++i) {
+        const double key = keys_[i][k];
+        if (std::isnan(key) || !sorted_) continue;
+        for (auto [it, end] = by_[i].equal_range(key); it != end; ++it)
+            if (it->second == k) {
+                by_[i].erase(it);
+                break;
+            }
+        keys_[i][k] = std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+void CrossPointIndex::Refresh(uint32_t k) {
+    Sync();
+    const MbCrossPoint& r = points_[k];
+    if (k < first_ && (r.curve1 != c1_ || r.curve2 != c2_)) return;
+    Erase(k);
+    Insert(k);
+}
+
+void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root,
+                          CrossPointIndex& index) {
+    index.Sync();
+    if (point.curve1 != index.Curve1() || point.curve2 != index.Curve2() || !point.curve1 || !point.curve2) {
+        // Not the index's pair: the records before its first are not all held.
+        const uint32_t count = points.Count();
+        AddOrMergeCrossPoint(points, point, eps, root);
+        for (uint32_t k = 0; k < count; ++k) index.Refresh(k);
+        index.Sync();
+        return;
+    }
+    // The records that may meet the point: both parameters within eps, or
+    // the point within LengthEps in x. The first of them in the array that
+    // meets it decides, as a scan of the array would.
+    std::vector<uint32_t> near;
+    auto take = [&](uint32_t k) { near.push_back(k); };
+    if (eps > 0.0) index.VisitNear(CrossPointIndex::kT1, point.t1, eps, take);
+    index.VisitNear(CrossPointIndex::kX, point.p.x, Math::LengthEps, take);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::optional<SamePointScale> scale;
+    scale.emplace(*point.curve1, *point.curve2);
+    for (const uint32_t k : near) {
+        const Meeting m = MeetingOf(points[k], point, eps, scale);
+        if (m == Meeting::none) continue;
+        if (m == Meeting::merges) {
+            MergeInto(points[k], point);
+            index.Refresh(k);
         }
         return;
     }
-    if (!root && point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point)) return;
+    if (InsideShared(point, root)) return;
     points.Add(point);
+    index.Sync();
 }

@@ -17,6 +17,12 @@
 // gathers the crossings of a whole set of curves, where unrelated pairs meet
 // at equal parameters (0 at the start of each curve, say).
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
+
 #include "geometry/curves/cross_point.h"
 #include "storage/containers/sarray.h"
 
@@ -26,6 +32,80 @@ class MbVector;
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
                           bool root = false);
+
+// How far about x to look for the values v with |v - x| < eps as computed:
+// eps twice over, and the rounding of x's size, so that no rounding of the
+// window's ends leaves such a value out.
+inline double ParamWindow(double x, double eps) {
+    return 2.0 * eps + 4.0 * std::fabs(x) * std::numeric_limits<double>::epsilon();
+}
+
+// The records of a result array looked up by value (their parameters on
+// either curve, their points' x) instead of one after another: a tangled
+// pair of curves has tens of thousands of crossings, each of them added
+// and asked about. It holds the records from `first` on, and those before it
+// of its pair of curves. AddOrMergeCrossPoint with the index keeps it in
+// step; a record changed otherwise is taken in again by Refresh, records
+// added otherwise by Sync.
+class CrossPointIndex {
+public:
+    CrossPointIndex(const SArray<MbCrossPoint>& points, uint32_t first, const MbCurve2D* c1,
+                    const MbCurve2D* c2);
+
+    const MbCurve2D* Curve1() const { return c1_; }
+    const MbCurve2D* Curve2() const { return c2_; }
+    uint32_t First() const { return first_; }
+    // Takes in the records added since the last call.
+    void Sync();
+    // Takes in record k again after it changed.
+    void Refresh(uint32_t k);
+
+    // The keys a record is found by.
+    enum Key { kT1 = 0, kT2 = 1, kX = 2 };
+    // Calls f(k) for every record held whose key lies in [lo, hi] (no
+    // number for NaN keys), in no particular order.
+    template <class F>
+    void Visit(Key key, double lo, double hi, const F& f) const {
+        if (!sorted_) {
+            for (const uint32_t k : held_)
+                if (keys_[key][k] >= lo && keys_[key][k] <= hi) f(k);
+            return;
+        }
+        const std::multimap<double, uint32_t>& m = by_[key];
+        for (auto it = m.lower_bound(lo); it != m.end() && !(it->first > hi); ++it) f(it->second);
+    }
+    // The same for the keys within eps of x (|key - x| < eps may hold).
+    template <class F>
+    void VisitNear(Key key, double x, double eps, const F& f) const {
+        if (std::isnan(x)) return;
+        const double w = ParamWindow(x, eps);
+        Visit(key, x - w, x + w, f);
+    }
+
+private:
+    void Insert(uint32_t k);
+    void Erase(uint32_t k);
+
+    const SArray<MbCrossPoint>& points_;
+    const uint32_t first_;
+    const MbCurve2D* const c1_;
+    const MbCurve2D* const c2_;
+    uint32_t synced_ = 0;
+    // The records held, in the order of the array; looked through one
+    // after another while they are few (below kSortFrom), by the maps of
+    // their keys from then on.
+    static constexpr size_t kSortFrom = 32;
+    std::vector<uint32_t> held_;
+    bool sorted_ = false;
+    std::multimap<double, uint32_t> by_[3];
+    // The keys each record is held by (NaN: not held), by record.
+    std::vector<double> keys_[3];
+};
+
+// AddOrMergeCrossPoint on the array the index holds, the records looked up
+// through it.
+void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root,
+                          CrossPointIndex& index);
 
 // How near two points of a curve pair lie that are one: LengthEps, down to
 // a thousandth of the curves' size for curves smaller than a thousandth of

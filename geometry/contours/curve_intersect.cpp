@@ -193,7 +193,8 @@ double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, dou
 }
 
 // How many stretches between two neighbouring crossings of one sense a
-// pair of curves searches against the other curve at most.
+// pair of curves searches against the other curve at most, and as many
+// more for each crossing those searches found.
 constexpr int kStretchSearches = 16;
 
 // How far, times the sine of the curves' angle at the meeting, a meeting
@@ -804,46 +805,66 @@ bool SameParams(double s1, double s2, double t1, double t2) {
 
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
-// paramRegion (in both parameters) of one recorded adds nothing; and no pair
-// runs more than kMaxSearches searches (sound curves need a few per crossing,
-// far fewer).
+// paramRegion (in both parameters) of one recorded adds nothing; and a pair
+// runs kMaxSearches searches and perRoot more for each root recorded at
+// most. Sound curves need a few per crossing (a curve tangled with its
+// mirror image, tens of thousands of crossings, about ten a root recorded
+// at most); a pair whose searches meet nothing new, as two curves lying
+// along each other, stops at kMaxSearches. A curve with itself takes no
+// more: where it runs back along itself its searches meet new roots all
+// along the stretch, none a crossing. The roots are kept in the
+// order of their first parameters, so that a root is looked up among its
+// neighbours only.
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
+    static constexpr size_t kSearchesPerRoot = 16;
+
+    explicit SearchMemo(size_t perRoot) : perRoot_(perRoot) {}
 
     bool Start(double u1, double u2) {
-        if (starts_ >= kMaxSearches || !std::isfinite(u1) || !std::isfinite(u2)) return false;
+        if (starts_ >= kMaxSearches + perRoot_ * roots_.size() || !std::isfinite(u1) || !std::isfinite(u2))
+            return false;
         if (!tried_.insert({u1, u2}).second) return false;
         ++starts_;
         return true;
     }
     bool Known(double u1, double u2) const {
-        for (const Key& r : roots_)
-            if (SameParams(r.first, r.second, u1, u2)) return true;
-        return false;
+        return Seek(u1, u2, [](const Root& r) { return !r.placed; });
     }
-    void Found(double u1, double u2) { roots_.push_back({u1, u2}); }
+    void Found(double u1, double u2) { Record(u1, u2, MbCartPoint(), false); }
     // The same with the roots' points: a root within paramRegion of one
     // recorded is another all the same where the two points lie more than
     // reach apart (a fast curve runs that far within paramRegion). Roots
-    // recorded without a point are not looked at here.
+    // recorded without a point are not looked at here, nor these by the
+    // form above.
     bool Known(double u1, double u2, const MbCartPoint& p, double reach) const {
-        for (size_t i = 0; i < placed_.size(); ++i)
-            if (SameParams(placed_[i].first, placed_[i].second, u1, u2) &&
-                !(points_[i].DistanceToPoint(p) > reach))
-                return true;
-        return false;
+        return Seek(u1, u2, [&](const Root& r) { return r.placed && !(r.p.DistanceToPoint(p) > reach); });
     }
-    void Found(double u1, double u2, const MbCartPoint& p) {
-        placed_.push_back({u1, u2});
-        points_.push_back(p);
-    }
+    void Found(double u1, double u2, const MbCartPoint& p) { Record(u1, u2, p, true); }
 
 private:
-    using Key = std::pair<double, double>;
-    std::set<Key> tried_;
-    std::vector<Key> roots_, placed_;
-    std::vector<MbCartPoint> points_;
+    struct Root {
+        double u2;
+        MbCartPoint p;
+        bool placed; // recorded with its point
+    };
+    void Record(double u1, double u2, const MbCartPoint& p, bool placed) {
+        // A root whose first parameter is no number is within paramRegion of none.
+        if (!std::isnan(u1)) roots_.emplace(u1, Root{u2, p, placed});
+    }
+    template <class Match>
+    bool Seek(double u1, double u2, const Match& match) const {
+        if (std::isnan(u1)) return false;
+        const double reach = ParamWindow(u1, Math::paramRegion);
+        for (auto it = roots_.lower_bound(u1 - reach); it != roots_.end() && !(it->first > u1 + reach); ++it)
+            if (SameParams(it->first, it->second.u2, u1, u2) && match(it->second)) return true;
+        return false;
+    }
+
+    std::set<std::pair<double, double>> tried_;
+    std::multimap<double, Root> roots_;
+    const size_t perRoot_;
     size_t starts_ = 0;
 };
 
@@ -1711,10 +1732,12 @@ constexpr double kTouchBesideFarReach = 0.3;
 // lie tol apart) while they stay within kCompanionGaps LengthEps of each
 // other, and kCompanionSteps steps on while they stay within the small
 // angle: a change of side after the first sure one is halved to. A walk
-// ends at a point of the pair given so far (c1's parameters t1 of result
-// from `from` on): the walk from there goes on. False where there is none.
+// ends at a point of the pair given so far (c1's parameters t1 of the
+// records held by index from its first on): the walk from there goes on.
+// False where there is none.
 bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double u0, double tol,
-                       const SArray<MbCrossPoint>& result, uint32_t from, double& t, double& u) {
+                       const SArray<MbCrossPoint>& result, const CrossPointIndex& index, double& t,
+                       double& u) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax(), range = hi - lo;
     const MbVector d1 = FirstDerAt(c1, t0), d2 = FirstDerAt(c2, u0);
     const double l1 = d1.Length(), l2 = d2.Length();
@@ -1729,12 +1752,13 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     if (!(first > 0.0) || !std::isfinite(first)) return false;
     // Whether a point given lies beyond a (by more than paramRegion) up to b.
     auto known = [&](double a, double b) {
-        for (uint32_t k = from; k < result.Count(); ++k) {
+        const double from = a < b ? a + Math::paramRegion : b, to = a < b ? b : a - Math::paramRegion;
+        bool any = false;
+        index.Visit(CrossPointIndex::kT1, from, to, [&](uint32_t k) {
             const double r = result[k].t1;
-            if (a < b ? r > a + Math::paramRegion && r <= b : r < a - Math::paramRegion && r >= b)
-                return true;
-        }
-        return false;
+            any = any || (k >= index.First() && (a < b ? r > from && r <= to : r < to && r >= from));
+        });
+        return any;
     };
     for (const int dir : {-1, 1}) {
         double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
@@ -1963,7 +1987,7 @@ bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbC
 // walked once.
 void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
                          const std::vector<std::pair<double, double>>& along, double tol,
-                         SArray<MbCrossPoint>& result) {
+                         SArray<MbCrossPoint>& result, CrossPointIndex& index) {
     std::vector<std::pair<double, double>> walked;
     for (const auto& [t, u] : along) {
         bool seen = false;
@@ -1976,9 +2000,11 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
         walked.emplace_back(before.beyond, after.beyond);
         if (!back || !ahead || before.side == after.side) continue;
         bool known = false;
-        for (const MbCrossPoint& r : result)
+        index.Visit(CrossPointIndex::kT1, before.beyond, after.beyond, [&](uint32_t k) {
+            const MbCrossPoint& r = result[k];
             known = known ||
                     (r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond);
+        });
         if (known) continue;
         // Where the curves only come within tol of each other (a crossing
         // at a tiny angle), the point is where c1 passes to the other side
@@ -1988,7 +2014,7 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
             HalveToSideChange(c1, c2, before.t, before.u, after.t, after.u, after.side, t1, t2);
         MbCrossPoint cp = MakePoint(c1, t1, c2, t2);
         cp.state = 0;
-        AddOrMergeCrossPoint(result, cp, Math::paramRegion, true);
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion, true, index);
     }
 }
 
@@ -2226,8 +2252,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // pair around a crossing starts one): a start repeated, and a meeting at
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
-    SearchMemo memo;
+    SearchMemo memo(SearchMemo::kSearchesPerRoot);
     const uint32_t first = result.Count();
+    // The pair's records, looked up by value.
+    CrossPointIndex index(result, first, c1, c2);
     // A touch inside a stretch the curves share adds nothing: where it
     // lies, the stretch is walked for a crossing through it.
     std::vector<std::pair<double, double>> along;
@@ -2243,7 +2271,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         for (const auto& [n1, n2] : nodes)
             if (SameParams(cp.t1, cp.t2, n1, n2)) return;
         const uint32_t count = result.Count();
-        AddOrMergeCrossPoint(result, cp, Math::paramRegion);
+        AddOrMergeCrossPoint(result, cp, Math::paramRegion, false, index);
         if (cp.state == 1 && result.Count() == count) along.emplace_back(cp.t1, cp.t2);
     };
     double tol = -1.0;
@@ -2358,10 +2386,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             // other that touches that leg, is on the approach to that touch.
             const MbCartPoint p1 = PointAt(*c1, k1), p2 = PointAt(*c2, k2), at = Midway(p1, p2);
             uint32_t nearer = result.Count();
+            // The first record of the pair at that point (within
+            // SamePointDistance, at most LengthEps) decides.
+            std::vector<uint32_t> near;
+            index.VisitNear(CrossPointIndex::kX, at.x, Math::LengthEps, [&](uint32_t k) {
+                if (k >= first && result[k].curve1 == c1 && result[k].curve2 == c2) near.push_back(k);
+            });
+            std::sort(near.begin(), near.end());
             double same = -1.0;
-            for (uint32_t k = first; k < result.Count(); ++k) {
+            for (const uint32_t k : near) {
                 const MbCrossPoint& r = result[k];
-                if (r.curve1 != c1 || r.curve2 != c2) continue;
                 if (same < 0.0) same = SamePointDistance(*c1, *c2);
                 if (!(r.p.DistanceToPoint(at) < same)) continue;
                 if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
@@ -2400,9 +2434,10 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             }
             MbCrossPoint cp = MakePoint(*c1, k1, *c2, k2);
             cp.state = state;
-            if (nearer < result.Count())
+            if (nearer < result.Count()) {
                 result[nearer] = cp;
-            else
+                index.Refresh(nearer);
+            } else
                 add(cp);
             nodes.emplace_back(cp.t1, cp.t2);
         };
@@ -2566,10 +2601,12 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                     });
         for (const Flight& f : flights) {
             bool holds = false;
-            for (uint32_t k = first; k < result.Count() && !holds; ++k) {
-                const double t = f.onFirst ? result[k].t1 : result[k].t2;
-                holds = result[k].curve1 == c1 && result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1;
-            }
+            index.Visit(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0, f.piece.t1,
+                        [&](uint32_t k) {
+                            const double t = f.onFirst ? result[k].t1 : result[k].t2;
+                            holds = holds || (k >= first && result[k].curve1 == c1 &&
+                                              result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1);
+                        });
             double t1 = f.u1, t2 = f.u2;
             if (holds ||
                 !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)))
@@ -2581,9 +2618,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // a search that met it and refined to a touch beside it leaves it
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
-            for (uint32_t k = first; k < result.Count(); ++k)
-                if (SameParams(result[k].t1, result[k].t2, t1, t2)) return true;
-            return false;
+            bool any = false;
+            index.VisitNear(CrossPointIndex::kT1, t1, Math::paramRegion, [&](uint32_t k) {
+                any = any || (k >= first && SameParams(result[k].t1, result[k].t2, t1, t2));
+            });
+            return any;
         };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
@@ -2591,7 +2630,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const MbCrossPoint r = result[k];
             if (r.state != 0 || r.curve1 != c1 || r.curve2 != c2) continue;
             double t1 = 0.0, t2 = 0.0;
-            if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, first, t1, t2)) continue;
+            if (!CompanionCrossing(*c1, *c2, r.t1, r.t2, contactTol(), result, index, t1, t2)) continue;
             if (given(t1, t2)) continue;
             memo.Found(t1, t2);
             MbCrossPoint cp = MakePoint(*c1, t1, *c2, t2);
@@ -2734,14 +2773,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // next), the stretch between them is searched against the whole
         // other curve: the chords of both start searches held inside their
         // two pieces, the pieces halved where a search met nothing new. A
-        // few such stretches a pair at most: where rounding decides the
-        // senses (a curve along its mirror image) the pairs of one sense
-        // are many and tell nothing.
-        int stretchSearches = 0;
+        // few such stretches a pair at most, and a few more for each
+        // crossing they found: where rounding decides the senses (a curve
+        // along its mirror image) the pairs of one sense are many and tell
+        // nothing, while a tangle whose stretches hold crossings has them
+        // searched on.
+        int stretchSearches = 0, stretchCrossings = 0;
         // Each curve's breaks, found at its first stretch.
         std::optional<std::vector<double>> breaks1, breaks2;
         auto searchStretch = [&](bool onFirst, double from, double to) {
-            if (++stretchSearches > kStretchSearches) return;
+            if (++stretchSearches > kStretchSearches * (1 + stretchCrossings)) return;
             const MbCurve2D &c = onFirst ? *c1 : *c2, &other = onFirst ? *c2 : *c1;
             std::optional<std::vector<double>>& breaks = onFirst ? breaks1 : breaks2;
             if (!breaks) breaks = CurveBreakParams(c);
@@ -2752,6 +2793,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 Polish(*c1, *c2, t1, t2);
                 if (given(t1, t2) || TangencyState(*c1, t1, *c2, t2) != 0) return SearchMet::beyond;
                 addCrossing(t1, t2);
+                ++stretchCrossings;
                 return SearchMet::within;
             };
             ChordStarts(c, stretch, other, onFirst ? chords2 : chords1, gridOf(!onFirst), start, kRetryDepth);
@@ -2777,7 +2819,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             const int sa = sense(a);
             if (sa != 0 && sa == sense(b)) searchStretch(false, a.t2, b.t2);
         }
-        if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result);
+        if (!along.empty()) AddStretchCrossings(*c1, *c2, along, contactTol(), result, index);
     }
     if (c1->IsClosed() || c2->IsClosed()) return;
     // Ends that meet within the contact tolerance: two ends a little apart
@@ -2835,7 +2877,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
-    SearchMemo memo;
+    SearchMemo memo(0);
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/contours/curve_curve_intersect.h"
@@ -540,6 +541,51 @@ TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
         SCOPED_TRACE(c.what);
         const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps, c.angle, c.shift);
         ExpectMirrorCrossings(c.order, g.points, g.knots, g.o, g.normal, c.crossings, c.size);
+    }
+}
+
+// An order 3 NURBS through 112 poles scattered over a square 100 wide and
+// its mirror image in the line through the middle pole at 40 degrees: a
+// tangle whose 1414 crossings (each at a clear angle; dense polygons of
+// both curves, 512 points a span, cross as often) take more searches than a
+// pair of sound curves needs, tens of thousands, and a few more for each
+// crossing met. Cut off at a fixed number of searches, 74 were lost.
+TEST(MirrorCrossings, EveryCrossingOfACurveTangledWithItsImageIsGiven) {
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&state] { // in [0, 1)
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return double(state >> 11) * 0x1.0p-53;
+    };
+    SArray<MbCartPoint> poles, mirrored;
+    for (int i = 0; i < 112; ++i) {
+        const double y = 100.0 * next() - 50.0, x = 100.0 * next() - 50.0;
+        poles.Add(MbCartPoint(x, y));
+    }
+    const MbCartPoint o = poles[56];
+    const MbVector along(std::cos(0.7), std::sin(0.7));
+    for (const MbCartPoint& q : poles) mirrored.Add(o + along * (2.0 * along.Dot(q - o)) - (q - o));
+    const MbNurbs curve(3, poles, false), image(3, mirrored, false);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&image, &curve, got);
+        else
+            IntersectTwoCurves(&curve, &image, got);
+        EXPECT_EQ(got.Count(), 1414u);
+        std::vector<std::pair<double, double>> params;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_EQ(r.state, 0) << r.t1 << " " << r.t2;
+            EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * 100.0);
+            EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * 100.0);
+            params.emplace_back(r.t1, r.t2);
+        }
+        // One point a crossing: none given twice.
+        std::sort(params.begin(), params.end());
+        for (size_t k = 0; k + 1 < params.size(); ++k)
+            EXPECT_FALSE(std::fabs(params[k + 1].first - params[k].first) < 1e-9 &&
+                         std::fabs(params[k + 1].second - params[k].second) < 1e-9)
+                << params[k].first << " " << params[k].second;
     }
 }
 
