@@ -639,14 +639,17 @@ bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) 
 // The records a and b of a pair, the first and last along the first curve
 // of a group that is one contact: a crossing where the first curve lies on
 // opposite sides of the second beyond them (SideOutwardAlong), else a
-// touch.
-unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol) {
+// touch. lo and hi are set to the first curve's parameters where the sides
+// were found (the stretch they tell of).
+unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol, double& lo, double& hi) {
     const MbCrossPoint *first = nullptr, *last = nullptr;
     const double h = OrderAlong(a, b, first, last);
+    lo = first->t1;
+    hi = last->t1;
     if (!(h > 0.0)) return 1;
-    const int before = SideOutwardAlong(*first, -1, h, tol);
+    const int before = SideOutwardAlong(*first, -1, h, tol, &lo);
     if (before == 0) return 1;
-    const int after = SideOutwardAlong(*last, 1, h, tol);
+    const int after = SideOutwardAlong(*last, 1, h, tol, &hi);
     return after != 0 && after != before ? 0 : 1;
 }
 
@@ -893,14 +896,43 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         r.p = Midway(p1, p2);
         // One contact: a touch where the first curve lies on one side of
         // the second beyond both ends of the group, a crossing where it
-        // passes over (the curves cross an odd number of times within it).
-        // A group whose ends lie no farther apart than 1e-4 of the size is
-        // one place, a tangency, a touch however the curves lie beside it
-        // (a circle touching an order-3 curve at a knot, whose curvatures
-        // on either side lie on either side of the circle's: the curves
-        // stay within the tolerance for a few 1e-5 of the size there).
+        // passes over (the curves cross an odd number of times within it;
+        // they stay within the tolerance all along the group, and a touch
+        // and a crossing there are one crossing). A group whose ends lie no
+        // farther apart than 1e-4 of the size and that holds a point where
+        // the curves run parallel to rounding is one place, a tangency, a
+        // touch however the curves lie beside it (a circle touching an
+        // order-3 curve at a knot, whose curvatures on either side lie on
+        // either side of the circle's, stays within the tolerance for a few
+        // 1e-5 of the size there); a short group of points at a small angle
+        // is a crossing where the sides tell so. Where a record outside the
+        // group lies between the group and the place a side was found (a
+        // crossing beyond a dip deeper than the tolerance, but not twice
+        // it), the change of side may be that record's: a short group is a
+        // touch then.
+        double parallel = 1.0;
+        for (const Along& q : along)
+            if (q.group == g) parallel = std::min(parallel, q.sine);
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
-        r.state = audited || !stretch ? 1 : ContactState(result[first], result[last], tol);
+        if (audited || (!stretch && parallel <= 1e-12)) {
+            r.state = 1;
+        } else {
+            double lo = 0.0, hi = 0.0;
+            r.state = ContactState(result[first], result[last], tol, lo, hi);
+            bool passed = false;
+            for (uint32_t k = from; k < end && !passed && r.state == 0; ++k) {
+                const MbCrossPoint& o = result[k];
+                if (o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
+                bool member = false;
+                for (size_t j = 0; j < along.size() && !member; ++j)
+                    member = along[j].k == k && along[j].group == g;
+                if (member) continue;
+                double d = o.t1 - r.t1;
+                if (period > 0.0) d -= period * std::round(d / period);
+                passed = d >= lo - r.t1 && d <= hi - r.t1;
+            }
+            if (passed && !stretch) r.state = 1;
+        }
         // A touch where the curves only come within the tolerance names the
         // nearest pair: a search that met them within LengthEps there stops
         // at points a little along from square to the curves, its point off

@@ -467,6 +467,48 @@ TEST(MirrorCrossings, ASharedStretchIsACrossingWhereTheCurveLeavesItOnTheOtherSi
     });
 }
 
+// Contacts where the curve passes to the other side of its mirror image
+// at a small angle within the tolerance, a few thousandths of the size or
+// less long: a crossing, however near the ends of the contact's records
+// lie (checked in 40 digits). It was labelled a touch.
+TEST(MirrorCrossings, ShortContactsThatChangeSideAreCrossings) {
+    struct ShortContact {
+        const char* what;
+        int order;
+        double h, a, lift;
+        std::vector<Bump> bumps;
+        double lo, hi; // the contact's stretch of the curve's parameter
+    };
+    const ShortContact cases[] = {
+        // One crossing, at 0.0042089750499838853862, where the curves meet
+        // at an angle of 9.5e-4, within the tolerance over 2e-4 of it.
+        {"a crossing at a small angle",
+         5,
+         0.00088072866554126565,
+         0.056358272017699405,
+         1.016628395475539e-06,
+         {{-0.035653181584163307, 0.0028508579247583589, 1.9448044508962638e-05},
+          {0.030246454788752861, 0.0025479125632664463, 4.4123581082793005e-05}},
+         0.0039,
+         0.0045},
+    };
+    for (const ShortContact& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps);
+        MirrorPoints(c.order, g.points, g.knots, g.o, g.normal,
+                     [&](const SArray<MbCrossPoint>& got, bool swapped) {
+                         int n = 0;
+                         for (const MbCrossPoint& r : got) {
+                             const double t = swapped ? r.t2 : r.t1;
+                             if (t < c.lo || t > c.hi) continue;
+                             ++n;
+                             EXPECT_EQ(r.state, 0) << t;
+                         }
+                         EXPECT_EQ(n, 1);
+                     });
+    }
+}
+
 // Graphs turned and moved, against their mirror images in the turned axis
 // (each crossing's parameter checked in 40 digits).
 struct WavyCase {

@@ -2855,6 +2855,54 @@ TEST(TangentTouch, TouchAndCrossingWithinTheToleranceAreOneCrossing) {
     ExpectOneTouchEach(FreshSeedTouches({"F14"}), 0);
 }
 
+// An ellipse touching a rational order 3 NURBS beside a knot, a crossing
+// 1.15e-4 of the size beyond the touch, the curves parting by 1.3 times the
+// tolerance between the two (in 40 digits): a touch and a crossing, two
+// points. The touch once took the crossing's change of side, seen past the
+// dip, for its own.
+TEST(TangentTouch, TouchAndCrossingBeyondADipDeeperThanTheToleranceAreTwoPoints) {
+    const MbNurbs curve =
+        Make(3, false,
+             Pts({{-25.767869201182656, -13.188638395668448},
+                  {-26.608743267212187, 4.3358683188868881},
+                  {1.3372116095333411, 7.626416762975559},
+                  {-11.246469009108353, -29.24477031184631},
+                  {-31.527485884766833, 9.4193570848233108},
+                  {25.725869701040878, -16.397851191685028},
+                  {-16.172591539772213, -13.780893506763448},
+                  {7.4691700194851123, 3.8796286996727076}}),
+             Vals({1.2871181572726553, 1.6897684020252219, 2.1070527171743452, 0.48941954175952018,
+                   1.1596896497381923, 2.8565185084730778, 2.438175610277054, 0.82786650283188612}),
+             Vals({2.9480714087471309, 2.9480714087471309, 2.9480714087471309, 4.0280278074560156,
+                   4.3263074653743718, 4.7327036908142999, 5.2820366413431596, 6.4281497771941085,
+                   7.7382070783107437, 7.7382070783107437, 7.7382070783107437}));
+    const std::unique_ptr<MbCurve2D> ellipse =
+        Ellipse(16.136139939486995, 7.3320742783891486,
+                MbCartPoint(-3.5274175782758435, -0.33687285323377925), -6.1425698341231598, false);
+    const MbCartPoint touch = PointAt(curve, 4.0279538988799368),
+                      crossing = PointAt(curve, 4.0281086973285856);
+    const double size = PairSize(curve, *ellipse);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(ellipse.get(), &curve, got);
+        else
+            IntersectTwoCurves(&curve, ellipse.get(), got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        EXPECT_EQ(CountNear(got, touch, 5e-5 * size), 1);
+        EXPECT_EQ(CountNear(got, crossing, 5e-5 * size), 1);
+        for (const MbCrossPoint& r : got) {
+            if (r.p.DistanceToPoint(touch) < 1e-7 * size) {
+                EXPECT_EQ(r.state, 1);
+            }
+            if (r.p.DistanceToPoint(crossing) < 1e-7 * size) {
+                EXPECT_EQ(r.state, 0);
+            }
+        }
+    }
+}
+
 // Ellipses touching open NURBS at and just beside their ends (F17-F19): the
 // touch's point lies on both curves to rounding, where the curves meet
 // (once the end of the one with the other's point 1.2e-7 to 1.8e-7 along
