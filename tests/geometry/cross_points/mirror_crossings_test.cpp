@@ -23,6 +23,21 @@ using namespace geotest;
 
 namespace {
 
+// The points of a curve and of its image, in both argument orders, each
+// handed to check with whether the image came first.
+template <class Check>
+void PointsBothWays(const MbCurve2D& curve, const MbCurve2D& image, Check check) {
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&image, &curve, got);
+        else
+            IntersectTwoCurves(&curve, &image, got);
+        check(got, swapped);
+    }
+}
+
 // The points of the curve and of its mirror image in the line through o
 // with the unit normal, in both argument orders, each handed to check with
 // whether the image came first.
@@ -35,15 +50,7 @@ void MirrorPoints(int order, const SArray<MbCartPoint>& points, const SArray<dou
     SArray<MbCartPoint> mirrored;
     for (const MbCartPoint& q : points) mirrored.Add(q - normal * (2.0 * normal.Dot(q - o)));
     const MbNurbs image = Make(order, false, mirrored, weights, knots);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "swapped" : "in order");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&image, &curve, got);
-        else
-            IntersectTwoCurves(&curve, &image, got);
-        check(got, swapped);
-    }
+    PointsBothWays(curve, image, check);
 }
 
 // The points of the curve and of its mirror image, both argument orders:
@@ -607,13 +614,7 @@ TEST(MirrorCrossings, EveryCrossingOfACurveTangledWithItsImageIsGiven) {
     const MbVector along(std::cos(0.7), std::sin(0.7));
     for (const MbCartPoint& q : poles) mirrored.Add(o + along * (2.0 * along.Dot(q - o)) - (q - o));
     const MbNurbs curve(3, poles, false), image(3, mirrored, false);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "swapped" : "in order");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&image, &curve, got);
-        else
-            IntersectTwoCurves(&curve, &image, got);
+    PointsBothWays(curve, image, [](const SArray<MbCrossPoint>& got, bool) {
         EXPECT_EQ(got.Count(), 1414u);
         std::vector<std::pair<double, double>> params;
         for (const MbCrossPoint& r : got) {
@@ -628,7 +629,7 @@ TEST(MirrorCrossings, EveryCrossingOfACurveTangledWithItsImageIsGiven) {
             EXPECT_FALSE(std::fabs(params[k + 1].first - params[k].first) < 1e-9 &&
                          std::fabs(params[k + 1].second - params[k].second) < 1e-9)
                 << params[k].first << " " << params[k].second;
-    }
+    });
 }
 
 } // namespace
