@@ -1753,12 +1753,10 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     // Whether a point given lies beyond a (by more than paramRegion) up to b.
     auto known = [&](double a, double b) {
         const double from = a < b ? a + Math::paramRegion : b, to = a < b ? b : a - Math::paramRegion;
-        bool any = false;
-        index.Visit(CrossPointIndex::kT1, from, to, [&](uint32_t k) {
+        return index.Any(CrossPointIndex::kT1, from, to, index.First(), [&](uint32_t k) {
             const double r = result[k].t1;
-            any = any || (k >= index.First() && (a < b ? r > from && r <= to : r < to && r >= from));
+            return a < b ? r > from && r <= to : r < to && r >= from;
         });
-        return any;
     };
     for (const int dir : {-1, 1}) {
         double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
@@ -1999,11 +1997,11 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
         const bool ahead = WalkStretch(c1, c2, t, u, 1, tol, after);
         walked.emplace_back(before.beyond, after.beyond);
         if (!back || !ahead || before.side == after.side) continue;
-        bool known = false;
-        index.Visit(CrossPointIndex::kT1, before.beyond, after.beyond, [&](uint32_t k) {
+        // Records of the pair that earlier searches left in the array count
+        // too.
+        const bool known = index.Any(CrossPointIndex::kT1, before.beyond, after.beyond, 0, [&](uint32_t k) {
             const MbCrossPoint& r = result[k];
-            known = known ||
-                    (r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond);
+            return r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond;
         });
         if (known) continue;
         // Where the curves only come within tol of each other (a crossing
@@ -2388,19 +2386,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             uint32_t nearer = result.Count();
             // The first record of the pair at that point (within
             // SamePointDistance, at most LengthEps) decides.
-            std::vector<uint32_t> near;
-            index.VisitNear(CrossPointIndex::kX, at.x, Math::LengthEps, [&](uint32_t k) {
-                if (k >= first && result[k].curve1 == c1 && result[k].curve2 == c2) near.push_back(k);
-            });
-            std::sort(near.begin(), near.end());
             double same = -1.0;
-            for (const uint32_t k : near) {
-                const MbCrossPoint& r = result[k];
-                if (same < 0.0) same = SamePointDistance(*c1, *c2);
-                if (!(r.p.DistanceToPoint(at) < same)) continue;
+            const uint32_t there =
+                index.EarliestNear(CrossPointIndex::kX, at.x, Math::LengthEps, first, [&](uint32_t k) {
+                    const MbCrossPoint& r = result[k];
+                    if (r.curve1 != c1 || r.curve2 != c2) return false;
+                    if (same < 0.0) same = SamePointDistance(*c1, *c2);
+                    return r.p.DistanceToPoint(at) < same;
+                });
+            if (there != CrossPointIndex::kNone) {
+                const MbCrossPoint& r = result[there];
                 if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
-                    nearer = k;
-                break;
+                    nearer = there;
             }
             if (nearer == result.Count() && memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
@@ -2600,13 +2597,12 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         }
                     });
         for (const Flight& f : flights) {
-            bool holds = false;
-            index.Visit(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0, f.piece.t1,
-                        [&](uint32_t k) {
-                            const double t = f.onFirst ? result[k].t1 : result[k].t2;
-                            holds = holds || (k >= first && result[k].curve1 == c1 &&
-                                              result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1);
-                        });
+            const bool holds = index.Any(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0,
+                                         f.piece.t1, first, [&](uint32_t k) {
+                                             const double t = f.onFirst ? result[k].t1 : result[k].t2;
+                                             return result[k].curve1 == c1 && result[k].curve2 == c2 &&
+                                                    t >= f.piece.t0 && t <= f.piece.t1;
+                                         });
             double t1 = f.u1, t2 = f.u2;
             if (holds ||
                 !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)))
@@ -2618,11 +2614,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // a search that met it and refined to a touch beside it leaves it
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
-            bool any = false;
-            index.VisitNear(CrossPointIndex::kT1, t1, Math::paramRegion, [&](uint32_t k) {
-                any = any || (k >= first && SameParams(result[k].t1, result[k].t2, t1, t2));
-            });
-            return any;
+            return index.AnyNear(CrossPointIndex::kT1, t1, Math::paramRegion, first,
+                                 [&](uint32_t k) { return SameParams(result[k].t1, result[k].t2, t1, t2); });
         };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
