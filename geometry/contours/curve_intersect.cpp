@@ -183,13 +183,25 @@ void FoldInPlace(const MbCurve2D& c, double& t) {
         t = std::clamp(t, tmin, tmax);
 }
 
+// c1's point p at s, its foot q on c2 (at v, set to it, looked for from
+// where it is) and c2's tangent d2 there.
+struct FootOnSecond {
+    MbCartPoint p, q;
+    MbVector d2;
+
+    FootOnSecond(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v)
+        : p(PointAt(c1, s)), q(LocalFoot(c2, p, v)), d2(FirstDerAt(c2, v)) {}
+    // Positive where p lies on c2's left, times the tangent's length.
+    double Side() const { return d2.Cross(p - q); }
+};
+
 // The side of c2 on which c1's point at s lies, by the sign of the cross
 // product with c2's tangent at the foot (v, set to it, from where it is);
 // the gap between the point and its foot in gap.
 double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, double& gap) {
-    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-    gap = p.DistanceToPoint(q);
-    return FirstDerAt(c2, v).Cross(p - q);
+    const FootOnSecond f(c1, c2, s, v);
+    gap = f.p.DistanceToPoint(f.q);
+    return f.Side();
 }
 
 // How many stretches between two neighbouring crossings of one sense a
@@ -344,9 +356,8 @@ constexpr double kGapNoise = 8.0;
 // the foot square to c2's tangent, which a foot off by rounding along the
 // tangent leaves as it is. NaN where c2 stands still at the foot.
 double SignedGapAlong(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v) {
-    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-    const MbVector d2 = FirstDerAt(c2, v);
-    return d2.Cross(p - q) / d2.Length();
+    const FootOnSecond f(c1, c2, s, v);
+    return f.Side() / f.d2.Length();
 }
 
 // The turn of two curves' distance at (t1, t2), where their tangents run
@@ -1893,9 +1904,8 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
     }
     // Whether c1 moves away from c2 at s (foot v found from where it is).
     auto parting = [&](double s, double& w) {
-        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, w);
-        const MbVector d2 = FirstDerAt(c2, w);
-        return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
+        const FootOnSecond f(c1, c2, s, w);
+        return f.Side() * f.d2.Cross(FirstDerAt(c1, s)) > 0.0;
     };
     // The touch between a, where c1 comes nearer c2, and b, where it moves
     // away (w c2's foot about them), halved to and refined.
