@@ -817,21 +817,22 @@ bool SameParams(double s1, double s2, double t1, double t2) {
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
 // paramRegion (in both parameters) of one recorded adds nothing; and a pair
-// runs kMaxSearches searches and perRoot more for each root recorded at
-// most. Sound curves need a few per crossing (a curve tangled with its
-// mirror image, tens of thousands of crossings, about ten a root recorded
-// at most); a pair whose searches meet nothing new, as two curves lying
-// along each other, stops at kMaxSearches. A curve with itself takes no
-// more: where it runs back along itself its searches meet new roots all
-// along the stretch, none a crossing. The roots are kept in the
-// order of their first parameters, so that a root is looked up among its
-// neighbours only.
+// runs kMaxSearches searches at most, and with a growing budget
+// kSearchesPerRoot more for each root recorded. Sound curves need a few
+// per crossing (a curve tangled with its mirror image, tens of thousands
+// of crossings, about ten a root recorded at most); a pair whose searches
+// meet nothing new, as two curves lying along each other, stops at
+// kMaxSearches. A curve with itself keeps a fixed budget: where it runs
+// back along itself its searches meet new roots all along the stretch,
+// none a crossing. The roots are kept in the order of their first
+// parameters, so that a root is looked up among its neighbours only.
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
     static constexpr size_t kSearchesPerRoot = 16;
+    enum class Budget { growing, fixed };
 
-    explicit SearchMemo(size_t perRoot) : perRoot_(perRoot) {}
+    explicit SearchMemo(Budget budget) : perRoot_(budget == Budget::growing ? kSearchesPerRoot : 0) {}
 
     bool Start(double u1, double u2) {
         if (starts_ >= kMaxSearches + perRoot_ * roots_.size() || !std::isfinite(u1) || !std::isfinite(u2))
@@ -2260,7 +2261,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // pair around a crossing starts one): a start repeated, and a meeting at
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
-    SearchMemo memo(SearchMemo::kSearchesPerRoot);
+    SearchMemo memo(SearchMemo::Budget::growing);
     const uint32_t first = result.Count();
     // The pair's records, looked up by value.
     CrossPointIndex index(result, first, c1, c2);
@@ -2880,7 +2881,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
-    SearchMemo memo(0);
+    SearchMemo memo(SearchMemo::Budget::fixed);
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
