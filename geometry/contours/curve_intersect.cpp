@@ -2882,6 +2882,9 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
     SearchMemo memo(SearchMemo::Budget::fixed);
+    const uint32_t first = result.Count();
+    // The curve's records, looked up by value.
+    CrossPointIndex index(result, first, &curve, &curve);
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
@@ -2947,12 +2950,18 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return 1;
         const MbCrossPoint cp = MakePoint(curve, u1, curve, u2);
         // A crossing whose neighbours within paramRegion all lie farther
-        // than reach is a point of its own, not merged with them.
+        // than reach is a point of its own, not merged with them. The
+        // records before the curve's own are all looked at: those of its
+        // meetings with other curves (the curve first) count too.
+        auto neighbour = [&](const MbCrossPoint& r) {
+            return r.curve1 == &curve && SameParams(r.t1, r.t2, cp.t1, cp.t2) &&
+                   !(r.p.DistanceToPoint(cp.p) > reach);
+        };
         bool apart = cp.state == 0;
-        for (const MbCrossPoint& r : result)
-            if (apart && r.curve1 == &curve && SameParams(r.t1, r.t2, cp.t1, cp.t2))
-                apart = r.p.DistanceToPoint(cp.p) > reach;
-        AddOrMergeCrossPoint(result, cp, apart ? 0.0 : Math::paramRegion);
+        for (uint32_t k = 0; apart && k < first; ++k) apart = !neighbour(result[k]);
+        apart = apart && !index.AnyNear(CrossPointIndex::kT1, cp.t1, Math::paramRegion, first,
+                                        [&](uint32_t k) { return neighbour(result[k]); });
+        AddOrMergeCrossPoint(result, cp, apart ? 0.0 : Math::paramRegion, false, index);
         return 1;
     };
     const uint32_t n = s.Count();
@@ -2985,7 +2994,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                                                                                      : SearchMet::beyond;
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
-        AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
+        AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion, false, index);
 }
 
 // The root's axis-line and self-intersection slots (declared in
