@@ -66,13 +66,10 @@ public:
     // number for NaN keys), in no particular order.
     template <class F>
     void Visit(Key key, double lo, double hi, const F& f) const {
-        if (!sorted_) {
-            for (const uint32_t k : held_)
-                if (keys_[key][k] >= lo && keys_[key][k] <= hi) f(k);
-            return;
-        }
-        const std::multimap<double, uint32_t>& m = by_[key];
-        for (auto it = m.lower_bound(lo); it != m.end() && !(it->first > hi); ++it) f(it->second);
+        Scan(key, lo, hi, [&](uint32_t k) {
+            f(k);
+            return false;
+        });
     }
     // The same for the keys within eps of x (|key - x| < eps may hold).
     template <class F>
@@ -81,8 +78,57 @@ public:
         const double w = ParamWindow(x, eps);
         Visit(key, x - w, x + w, f);
     }
+    // Whether pred(k) holds for a record k >= from held whose key lies in
+    // [lo, hi]: from the index's first, the records added since it was
+    // made; from 0, its pair's records before them too. Stops at the first
+    // that does; pred is asked of no record before `from`.
+    template <class F>
+    bool Any(Key key, double lo, double hi, uint32_t from, const F& pred) const {
+        return Scan(key, lo, hi, [&](uint32_t k) { return k >= from && pred(k); });
+    }
+    // The same for the keys within eps of x (|key - x| < eps may hold).
+    template <class F>
+    bool AnyNear(Key key, double x, double eps, uint32_t from, const F& pred) const {
+        if (std::isnan(x)) return false;
+        const double w = ParamWindow(x, eps);
+        return Any(key, x - w, x + w, from, pred);
+    }
+    // The least k >= from held whose key lies within eps of x for which
+    // pred(k) holds, as a scan of the array would meet it: kNone where
+    // there is none.
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    template <class F>
+    uint32_t EarliestNear(Key key, double x, double eps, uint32_t from, const F& pred) const {
+        if (std::isnan(x)) return kNone;
+        const double w = ParamWindow(x, eps);
+        // The records held stand in the order of the array while they are
+        // looked through one after another: the first that holds is the
+        // least.
+        uint32_t least = kNone;
+        Scan(key, x - w, x + w, [&](uint32_t k) {
+            if (k < from || k >= least || !pred(k)) return false;
+            least = k;
+            return !sorted_;
+        });
+        return least;
+    }
 
 private:
+    // Calls stop(k) for the records held whose key lies in [lo, hi] until
+    // one returns true; whether one did.
+    template <class F>
+    bool Scan(Key key, double lo, double hi, const F& stop) const {
+        if (!sorted_) {
+            for (const uint32_t k : held_)
+                if (keys_[key][k] >= lo && keys_[key][k] <= hi && stop(k)) return true;
+            return false;
+        }
+        const std::multimap<double, uint32_t>& m = by_[key];
+        for (auto it = m.lower_bound(lo); it != m.end() && !(it->first > hi); ++it)
+            if (stop(it->second)) return true;
+        return false;
+    }
+
     void Insert(uint32_t k);
     void Erase(uint32_t k);
 

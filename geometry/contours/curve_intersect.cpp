@@ -183,13 +183,25 @@ void FoldInPlace(const MbCurve2D& c, double& t) {
         t = std::clamp(t, tmin, tmax);
 }
 
+// c1's point p at s, its foot q on c2 (at v, set to it, looked for from
+// where it is) and c2's tangent d2 there.
+struct FootOnSecond {
+    MbCartPoint p, q;
+    MbVector d2;
+
+    FootOnSecond(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v)
+        : p(PointAt(c1, s)), q(LocalFoot(c2, p, v)), d2(FirstDerAt(c2, v)) {}
+    // Positive where p lies on c2's left, times the tangent's length.
+    double Side() const { return d2.Cross(p - q); }
+};
+
 // The side of c2 on which c1's point at s lies, by the sign of the cross
 // product with c2's tangent at the foot (v, set to it, from where it is);
 // the gap between the point and its foot in gap.
 double SideAt(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v, double& gap) {
-    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-    gap = p.DistanceToPoint(q);
-    return FirstDerAt(c2, v).Cross(p - q);
+    const FootOnSecond f(c1, c2, s, v);
+    gap = f.p.DistanceToPoint(f.q);
+    return f.Side();
 }
 
 // How many stretches between two neighbouring crossings of one sense a
@@ -344,9 +356,8 @@ constexpr double kGapNoise = 8.0;
 // the foot square to c2's tangent, which a foot off by rounding along the
 // tangent leaves as it is. NaN where c2 stands still at the foot.
 double SignedGapAlong(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& v) {
-    const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, v);
-    const MbVector d2 = FirstDerAt(c2, v);
-    return d2.Cross(p - q) / d2.Length();
+    const FootOnSecond f(c1, c2, s, v);
+    return f.Side() / f.d2.Length();
 }
 
 // The turn of two curves' distance at (t1, t2), where their tangents run
@@ -806,21 +817,22 @@ bool SameParams(double s1, double s2, double t1, double t2) {
 // The searches of one curve pair: the starts already tried and the roots
 // already met. A start is tried once; a search that meets a root within
 // paramRegion (in both parameters) of one recorded adds nothing; and a pair
-// runs kMaxSearches searches and perRoot more for each root recorded at
-// most. Sound curves need a few per crossing (a curve tangled with its
-// mirror image, tens of thousands of crossings, about ten a root recorded
-// at most); a pair whose searches meet nothing new, as two curves lying
-// along each other, stops at kMaxSearches. A curve with itself takes no
-// more: where it runs back along itself its searches meet new roots all
-// along the stretch, none a crossing. The roots are kept in the
-// order of their first parameters, so that a root is looked up among its
-// neighbours only.
+// runs kMaxSearches searches at most, and with a growing budget
+// kSearchesPerRoot more for each root recorded. Sound curves need a few
+// per crossing (a curve tangled with its mirror image, tens of thousands
+// of crossings, about ten a root recorded at most); a pair whose searches
+// meet nothing new, as two curves lying along each other, stops at
+// kMaxSearches. A curve with itself keeps a fixed budget: where it runs
+// back along itself its searches meet new roots all along the stretch,
+// none a crossing. The roots are kept in the order of their first
+// parameters, so that a root is looked up among its neighbours only.
 class SearchMemo {
 public:
     static constexpr size_t kMaxSearches = 20000;
     static constexpr size_t kSearchesPerRoot = 16;
+    enum class Budget { growing, fixed };
 
-    explicit SearchMemo(size_t perRoot) : perRoot_(perRoot) {}
+    explicit SearchMemo(Budget budget) : perRoot_(budget == Budget::growing ? kSearchesPerRoot : 0) {}
 
     bool Start(double u1, double u2) {
         if (starts_ >= kMaxSearches + perRoot_ * roots_.size() || !std::isfinite(u1) || !std::isfinite(u2))
@@ -1753,12 +1765,10 @@ bool CompanionCrossing(const MbCurve2D& c1, const MbCurve2D& c2, double t0, doub
     // Whether a point given lies beyond a (by more than paramRegion) up to b.
     auto known = [&](double a, double b) {
         const double from = a < b ? a + Math::paramRegion : b, to = a < b ? b : a - Math::paramRegion;
-        bool any = false;
-        index.Visit(CrossPointIndex::kT1, from, to, [&](uint32_t k) {
+        return index.Any(CrossPointIndex::kT1, from, to, index.First(), [&](uint32_t k) {
             const double r = result[k].t1;
-            any = any || (k >= index.First() && (a < b ? r > from && r <= to : r < to && r >= from));
+            return a < b ? r > from && r <= to : r < to && r >= from;
         });
-        return any;
     };
     for (const int dir : {-1, 1}) {
         double v = u0, last = t0, lastU = u0, side = 0.0, prev = t0;
@@ -1895,9 +1905,8 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
     }
     // Whether c1 moves away from c2 at s (foot v found from where it is).
     auto parting = [&](double s, double& w) {
-        const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, w);
-        const MbVector d2 = FirstDerAt(c2, w);
-        return d2.Cross(p - q) * d2.Cross(FirstDerAt(c1, s)) > 0.0;
+        const FootOnSecond f(c1, c2, s, w);
+        return f.Side() * f.d2.Cross(FirstDerAt(c1, s)) > 0.0;
     };
     // The touch between a, where c1 comes nearer c2, and b, where it moves
     // away (w c2's foot about them), halved to and refined.
@@ -1999,11 +2008,11 @@ void AddStretchCrossings(const MbCurve2D& c1, const MbCurve2D& c2,
         const bool ahead = WalkStretch(c1, c2, t, u, 1, tol, after);
         walked.emplace_back(before.beyond, after.beyond);
         if (!back || !ahead || before.side == after.side) continue;
-        bool known = false;
-        index.Visit(CrossPointIndex::kT1, before.beyond, after.beyond, [&](uint32_t k) {
+        // Records of the pair that earlier searches left in the array count
+        // too.
+        const bool known = index.Any(CrossPointIndex::kT1, before.beyond, after.beyond, 0, [&](uint32_t k) {
             const MbCrossPoint& r = result[k];
-            known = known ||
-                    (r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond);
+            return r.curve1 == &c1 && r.curve2 == &c2 && r.t1 >= before.beyond && r.t1 <= after.beyond;
         });
         if (known) continue;
         // Where the curves only come within tol of each other (a crossing
@@ -2252,7 +2261,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
     // pair around a crossing starts one): a start repeated, and a meeting at
     // a root already recorded, end there, and the searches of one pair are
     // bounded whatever the curves.
-    SearchMemo memo(SearchMemo::kSearchesPerRoot);
+    SearchMemo memo(SearchMemo::Budget::growing);
     const uint32_t first = result.Count();
     // The pair's records, looked up by value.
     CrossPointIndex index(result, first, c1, c2);
@@ -2388,19 +2397,18 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             uint32_t nearer = result.Count();
             // The first record of the pair at that point (within
             // SamePointDistance, at most LengthEps) decides.
-            std::vector<uint32_t> near;
-            index.VisitNear(CrossPointIndex::kX, at.x, Math::LengthEps, [&](uint32_t k) {
-                if (k >= first && result[k].curve1 == c1 && result[k].curve2 == c2) near.push_back(k);
-            });
-            std::sort(near.begin(), near.end());
             double same = -1.0;
-            for (const uint32_t k : near) {
-                const MbCrossPoint& r = result[k];
-                if (same < 0.0) same = SamePointDistance(*c1, *c2);
-                if (!(r.p.DistanceToPoint(at) < same)) continue;
+            const uint32_t there =
+                index.EarliestNear(CrossPointIndex::kX, at.x, Math::LengthEps, first, [&](uint32_t k) {
+                    const MbCrossPoint& r = result[k];
+                    if (r.curve1 != c1 || r.curve2 != c2) return false;
+                    if (same < 0.0) same = SamePointDistance(*c1, *c2);
+                    return r.p.DistanceToPoint(at) < same;
+                });
+            if (there != CrossPointIndex::kNone) {
+                const MbCrossPoint& r = result[there];
                 if (p1.DistanceToPoint(p2) < PointAt(*c1, r.t1).DistanceToPoint(PointAt(*c2, r.t2)))
-                    nearer = k;
-                break;
+                    nearer = there;
             }
             if (nearer == result.Count() && memo.Known(k1, k2)) return;
             memo.Found(k1, k2);
@@ -2600,13 +2608,12 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                         }
                     });
         for (const Flight& f : flights) {
-            bool holds = false;
-            index.Visit(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0, f.piece.t1,
-                        [&](uint32_t k) {
-                            const double t = f.onFirst ? result[k].t1 : result[k].t2;
-                            holds = holds || (k >= first && result[k].curve1 == c1 &&
-                                              result[k].curve2 == c2 && t >= f.piece.t0 && t <= f.piece.t1);
-                        });
+            const bool holds = index.Any(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0,
+                                         f.piece.t1, first, [&](uint32_t k) {
+                                             const double t = f.onFirst ? result[k].t1 : result[k].t2;
+                                             return result[k].curve1 == c1 && result[k].curve2 == c2 &&
+                                                    t >= f.piece.t0 && t <= f.piece.t1;
+                                         });
             double t1 = f.u1, t2 = f.u2;
             if (holds ||
                 !(f.onFirst ? sideChange(*c1, *c2, f.piece, t1, t2) : sideChange(*c2, *c1, f.piece, t2, t1)))
@@ -2618,11 +2625,8 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // a search that met it and refined to a touch beside it leaves it
         // known to the memo, but given nowhere.
         auto given = [&](double t1, double t2) {
-            bool any = false;
-            index.VisitNear(CrossPointIndex::kT1, t1, Math::paramRegion, [&](uint32_t k) {
-                any = any || (k >= first && SameParams(result[k].t1, result[k].t2, t1, t2));
-            });
-            return any;
+            return index.AnyNear(CrossPointIndex::kT1, t1, Math::paramRegion, first,
+                                 [&](uint32_t k) { return SameParams(result[k].t1, result[k].t2, t1, t2); });
         };
         // The companions of the crossings found (one each at most).
         const uint32_t found = result.Count();
@@ -2877,7 +2881,10 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
     auto atEnd = [&](double t) {
         return std::fabs(t - tmin) < Math::paramRegion || std::fabs(t - tmax) < Math::paramRegion;
     };
-    SearchMemo memo(0);
+    SearchMemo memo(SearchMemo::Budget::fixed);
+    const uint32_t first = result.Count();
+    // The curve's records, looked up by value.
+    CrossPointIndex index(result, first, &curve, &curve);
     double tol = -1.0;
     auto contactTol = [&] {
         if (tol < 0.0) tol = ContactTolerance(CurveSize(curve));
@@ -2943,12 +2950,18 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         if (!LeavesPoint(curve, u1, u2) || (closed && !LeavesPoint(curve, u2, u1 + (tmax - tmin)))) return 1;
         const MbCrossPoint cp = MakePoint(curve, u1, curve, u2);
         // A crossing whose neighbours within paramRegion all lie farther
-        // than reach is a point of its own, not merged with them.
+        // than reach is a point of its own, not merged with them. The
+        // records before the curve's own are all looked at: those of its
+        // meetings with other curves (the curve first) count too.
+        auto neighbour = [&](const MbCrossPoint& r) {
+            return r.curve1 == &curve && SameParams(r.t1, r.t2, cp.t1, cp.t2) &&
+                   !(r.p.DistanceToPoint(cp.p) > reach);
+        };
         bool apart = cp.state == 0;
-        for (const MbCrossPoint& r : result)
-            if (apart && r.curve1 == &curve && SameParams(r.t1, r.t2, cp.t1, cp.t2))
-                apart = r.p.DistanceToPoint(cp.p) > reach;
-        AddOrMergeCrossPoint(result, cp, apart ? 0.0 : Math::paramRegion);
+        for (uint32_t k = 0; apart && k < first; ++k) apart = !neighbour(result[k]);
+        apart = apart && !index.AnyNear(CrossPointIndex::kT1, cp.t1, Math::paramRegion, first,
+                                        [&](uint32_t k) { return neighbour(result[k]); });
+        AddOrMergeCrossPoint(result, cp, apart ? 0.0 : Math::paramRegion, false, index);
         return 1;
     };
     const uint32_t n = s.Count();
@@ -2981,7 +2994,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
                                                                                      : SearchMet::beyond;
     });
     if (!closed && PointAt(curve, tmin).IsSame(PointAt(curve, tmax), Math::LengthEps))
-        AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion);
+        AddOrMergeCrossPoint(result, EndPoint(curve, tmin, curve, tmax), Math::paramRegion, false, index);
 }
 
 // The root's axis-line and self-intersection slots (declared in

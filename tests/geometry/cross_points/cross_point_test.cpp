@@ -94,4 +94,59 @@ TEST(MergeCrossPoint, RealTouchIsKept) {
     EXPECT_EQ(a.Count(), 1u);
 }
 
+// The index's lookups against a scan of the array: the records held (from
+// first on, and those of its pair before it), asked from `from` on, whose
+// key lies in the window. A few records are looked through in the order of
+// the array, many by the maps of their keys; EarliestNear gives the least
+// record either way, and the predicate is asked of no record before `from`
+// nor of any after the first that holds for Any.
+TEST(CrossPointIndex, LookupsAgreeWithAScanOfTheArray) {
+    const MbLine a(MbCartPoint(0, 0), MbDirection(1, 0)), b(MbCartPoint(0, 0), MbDirection(0, 1));
+    const MbLine other(MbCartPoint(5, 5), MbDirection(0, 1));
+    using Key = CrossPointIndex::Key;
+    for (const uint32_t count : {12u, 90u}) {
+        SCOPED_TRACE(count);
+        constexpr uint32_t first = 6;
+        SArray<MbCrossPoint> points;
+        for (uint32_t i = 0; i < count; ++i) {
+            // Before first, every other record is another pair's. The keys
+            // lie on a coarse grid, many of them equal.
+            const MbCurve2D* c1 = i < first && i % 2 == 1 ? &other : &a;
+            points.Add(Cross(0.1 * (i * 7 % 11), 0.1 * (i * 3 % 11), c1, &b, i % 3 == 0 ? 1 : 0,
+                             MbCartPoint(0.1 * (i * 5 % 11), 0)));
+        }
+        const CrossPointIndex index(points, first, &a, &b);
+        auto keyOf = [&](Key key, uint32_t k) {
+            const MbCrossPoint& r = points[k];
+            return key == CrossPointIndex::kT1 ? r.t1 : key == CrossPointIndex::kT2 ? r.t2 : r.p.x;
+        };
+        auto touch = [&](uint32_t k) { return points[k].state == 1; };
+        for (const Key key : {CrossPointIndex::kT1, CrossPointIndex::kT2, CrossPointIndex::kX}) {
+            for (const double x : {0.0, 0.3, 0.55, 1.0}) {
+                for (const uint32_t from : {0u, first, first + 4}) {
+                    const double lo = x - 0.15, hi = x + 0.15, w = ParamWindow(x, 0.1);
+                    bool any = false;
+                    uint32_t earliest = CrossPointIndex::kNone;
+                    for (uint32_t k = from; k < count; ++k) {
+                        if (!(k >= first || points[k].curve1 == &a) || !touch(k)) continue;
+                        const double v = keyOf(key, k);
+                        any = any || (v >= lo && v <= hi);
+                        if (earliest == CrossPointIndex::kNone && v >= x - w && v <= x + w) earliest = k;
+                    }
+                    EXPECT_EQ(index.Any(key, lo, hi, from, touch), any) << key << " " << x << " " << from;
+                    EXPECT_EQ(index.EarliestNear(key, x, 0.1, from, touch), earliest)
+                        << key << " " << x << " " << from;
+                    EXPECT_EQ(index.AnyNear(key, x, 0.1, from, touch), earliest != CrossPointIndex::kNone);
+                    int asked = 0;
+                    index.Any(key, lo, hi, from, [&](uint32_t k) {
+                        EXPECT_GE(k, from);
+                        return ++asked > 0;
+                    });
+                    EXPECT_LE(asked, 1);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace cross_point_test
