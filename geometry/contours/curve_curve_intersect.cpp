@@ -547,20 +547,25 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
 // too where the curves are found to part by more than it somewhere between
 // (StretchesPart, at most 64 more halvings): the slack of the bound lets a
 // dip a little deeper than the tolerance pass. False for curves without
-// exact pieces.
-bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
-                   double parted = std::numeric_limits<double>::infinity()) {
+// exact pieces. StretchWithinAs takes the bound of a crossing where crossing
+// is set, whatever the points' states.
+bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing, double tol,
+                     double parted = std::numeric_limits<double>::infinity()) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
     const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
     int budget = 64;
-    const double bound =
-        a.state == 0 || b.state == 0 ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
+    const double bound = crossing ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
     if (!StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget)) return false;
     if (!(parted < bound)) return true;
     budget = 64;
     return !StretchesPart(s1, s2, n0, n1, parted + s1.error + s2.error, budget);
+}
+
+bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
+                   double parted = std::numeric_limits<double>::infinity()) {
+    return StretchWithinAs(a, b, a.state == 0 || b.state == 0, tol, parted);
 }
 
 // The side of c2 on which c1 lies going out from its parameter t (c2's
@@ -795,13 +800,94 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     }
     std::sort(along.begin(), along.end(),
               [&](const Along& a, const Along& b) { return result[a.k].p.x < result[b.k].p.x; });
+    // The points in order along the first curve (rank), for the bounds of
+    // the stretches between neighbours there (links): the curves lie within
+    // a bound all along between two points where they do so between each
+    // pair of neighbours from one to the other, both curves running one way
+    // along the chain and no seam crossed. A contact of many points is so
+    // bounded link by link, each link once a kind, not pair by pair.
+    const size_t n = along.size();
+    std::vector<uint32_t> order(n), rank(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return result[along[a].k].t1 < result[along[b].k].t1; });
+    for (size_t r = 0; r < n; ++r) rank[order[r]] = uint32_t(r);
+    auto rec = [&](size_t r) -> const MbCrossPoint& { return result[along[order[r]].k]; };
+    // Running counts along the ranks: neighbours whose second curve's
+    // parameter rises, falls, or that are of other curves; points whose
+    // curves' points lie farther apart than tol.
+    std::vector<uint32_t> rises(n, 0), falls(n, 0), foreign(n, 0), wide(n + 1, 0);
+    for (size_t r = 0; r < n; ++r) {
+        wide[r + 1] = wide[r] + (along[order[r]].gap > tol ? 1 : 0);
+        if (r + 1 == n) continue;
+        const MbCrossPoint &a = rec(r), &b = rec(r + 1);
+        rises[r + 1] = rises[r] + (b.t2 > a.t2 ? 1 : 0);
+        falls[r + 1] = falls[r] + (b.t2 < a.t2 ? 1 : 0);
+        foreign[r + 1] = foreign[r] + (a.curve1 != b.curve1 || a.curve2 != b.curve2 ? 1 : 0);
+    }
+    auto halfPeriod = [](const MbCurve2D& c) {
+        return c.IsClosed() ? 0.5 * (c.GetTMax() - c.GetTMin()) : std::numeric_limits<double>::infinity();
+    };
+    // The kinds of link: the bound between touches, between points of which
+    // one is a crossing (the curves found nowhere parting by more than tol),
+    // and of a crossing at the smaller curve's tolerance.
+    enum LinkKind { kTouchLink, kCrossingLink, kSmallLink, kLinkKinds };
+    // Each pair is bounded at most once, and the bounds stop at a number
+    // that grows with the points in reach: past it no more points join,
+    // whatever the curves.
+    const size_t kBounds = 1024 + 16 * n;
+    size_t bounds = 0;
+    // A link's bound: -1 not taken, 0 failed, 1 held. far[kind][r] is a
+    // rank up to which the links from r are known to hold.
+    std::vector<signed char> links[kLinkKinds];
+    std::vector<uint32_t> far[kLinkKinds];
+    for (int kind = 0; kind < kLinkKinds; ++kind) {
+        links[kind].assign(n, -1);
+        far[kind].resize(n);
+        for (size_t r = 0; r < n; ++r) far[kind][r] = uint32_t(r);
+    }
+    auto link = [&](int kind, uint32_t r) {
+        signed char& known = links[kind][r];
+        if (known < 0) {
+            const MbCrossPoint &a = rec(r), &b = rec(r + 1);
+            const double inf = std::numeric_limits<double>::infinity();
+            known =
+                bounds++ < kBounds && (kind == kTouchLink      ? StretchWithinAs(a, b, false, tol)
+                                       : kind == kCrossingLink ? StretchWithinAs(a, b, true, tol, tol)
+                                                               : StretchWithinAs(a, b, true, smallTol, inf))
+                    ? 1
+                    : 0;
+        }
+        return known == 1;
+    };
+    // Whether the links join the points i and j: 1 where every link between
+    // them holds, 0 where one fails, -1 where the chain does not stand for
+    // their stretch (the points' own gaps wider than tol, for the first two
+    // kinds; the second curve turning back, a seam between).
+    auto chained = [&](uint32_t i, uint32_t j, int kind) {
+        uint32_t lo = rank[i], hi = rank[j];
+        if (hi < lo) std::swap(lo, hi);
+        const MbCrossPoint &a = rec(lo), &b = rec(hi);
+        if (foreign[hi] != foreign[lo] || (kind != kSmallLink && wide[hi + 1] != wide[lo])) return -1;
+        if (rises[hi] != rises[lo] && falls[hi] != falls[lo]) return -1;
+        if (!(b.t1 - a.t1 <= halfPeriod(*a.curve1)) || !(std::fabs(b.t2 - a.t2) <= halfPeriod(*a.curve2)))
+            return -1;
+        uint32_t r = lo;
+        while (r < hi) {
+            if (far[kind][r] > r) {
+                r = far[kind][r];
+                continue;
+            }
+            if (!link(kind, r)) break;
+            ++r;
+        }
+        far[kind][lo] = std::max(far[kind][lo], std::min(r, hi));
+        return r >= hi ? 1 : 0;
+    };
     // Whether two points join: of the same curves, within reach, and the
     // curves within the tolerance of each other all along between them (a
     // point off the curves, a search that stalled on the stretch, held to
-    // its own gap). Each pair is bounded once, and at most kBounds pairs
-    // are: past them no more points join, whatever the curves.
-    constexpr int kBounds = 1024;
-    int bounds = 0;
+    // its own gap).
     std::map<std::pair<uint32_t, uint32_t>, bool> joins;
     auto joinable = [&](uint32_t i, uint32_t j) {
         if (j < i) std::swap(i, j);
@@ -814,11 +900,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // two crossings, or a touch and a crossing, with a dip between them
         // a little deeper than that are two places, each with its own change
         // of side.
-        const double parted = a.state == 0 || b.state == 0 ? within : std::numeric_limits<double>::infinity();
+        const bool crossing = a.state == 0 || b.state == 0;
+        const double parted = crossing ? within : std::numeric_limits<double>::infinity();
+        auto bounded = [&](int kind, double bound, double part) {
+            const int chain = crossing || kind == kTouchLink ? chained(i, j, kind) : -1;
+            if (chain >= 0) return chain == 1;
+            return bounds++ < kBounds && StretchWithinAs(a, b, crossing, bound, part);
+        };
         const bool join = a.curve1 == b.curve1 && a.curve2 == b.curve2 && a.p.DistanceToPoint(b.p) <= reach &&
-                          bounds++ < kBounds && StretchWithin(a, b, within, parted) &&
+                          bounded(crossing ? kCrossingLink : kTouchLink, within, parted) &&
                           (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
-                           SidesAgreeBeyond(a, b, tol) || StretchWithin(a, b, smallTol));
+                           bounded(kSmallLink, smallTol, std::numeric_limits<double>::infinity()) ||
+                           (bounds++ < kBounds && SidesAgreeBeyond(a, b, tol)));
         joins.emplace(std::make_pair(i, j), join);
         return join;
     };

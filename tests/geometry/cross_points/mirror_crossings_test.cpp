@@ -593,6 +593,91 @@ TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
     }
 }
 
+// Graphs lying on the mirror's line, to rounding, over stretches between
+// bumps, the searches leaving tens of points along each: every stretch
+// along which the curves stay within the tolerance is one place, given by
+// one point however many the searches left, and a contact stays apart from
+// the next where the curves part by more than the tolerance between them.
+// The stretches in 40 digits: the changes of side of the curve about the
+// mirror's line there, and the largest distance between the curves in the
+// gaps on either side.
+TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
+    struct Place {
+        double lo, hi; // the stretch of the curve's parameter
+        int state;     // -1 where not checked
+    };
+    struct Stretched {
+        const char* what;
+        int order;
+        double h, a, lift;
+        std::vector<Bump> bumps;
+        double angle;
+        MbCartPoint shift;
+        std::vector<Place> places;
+    };
+    const Stretched cases[] = {
+        // 21 changes of side over [-0.0303, -0.0046], dips of 1.8e-4 and
+        // 8.7e-5 beside; the searches leave 20 points along it.
+        {"order 5, 21 changes of side",
+         5,
+         0.00052650632674190398,
+         0.0,
+         0.0,
+         {{-0.037022702985016157, 0.0069895297652142864, -9.269546656588809e-05},
+          {0.0015792624321239943, 0.0065464334134728592, 4.4076615817527319e-05},
+          {0.037054515078042777, 0.0058999495670330427, -3.7493990846146729e-06}},
+         4.5046793396915463,
+         MbCartPoint(48.238446795069066, 19.207353574204262),
+         {{-0.0303, -0.0046, -1}, {0.0077, 0.0324, -1}}},
+        // 23 changes of side over [-0.0156, 0.0118], dips of 8.7e-5 and
+        // 4.4e-5 beside.
+        {"order 3, 23 changes of side",
+         3,
+         0.00050587568503118968,
+         0.0,
+         0.0,
+         {{0.021035147240933402, 0.01037782404532285, -2.1861515884324161e-05},
+          {-0.021957845950762431, 0.0068242914387005461, 4.3543689529428184e-05}},
+         3.7895886968622858,
+         MbCartPoint(-28.758112945919635, 11.634666626827425),
+         {{-0.0156, 0.0118, -1}}},
+        // A crossing at -0.0079, a crossing at a small angle near -0.0033 and
+        // the touch at 0 (the top of the parabola), 70 points about it; the
+        // curves part by 2.7e-6 and 5.9e-7, 2.07 times the tolerance,
+        // between them.
+        {"order 4, a small-angle crossing beside a touch",
+         4,
+         0.00055962092852391914,
+         0.073198069873151458,
+         0.0,
+         {{-0.0073841885094020898, 0.005868616815735808, 4.767855337425788e-06}},
+         0.0,
+         MbCartPoint(0.0, 0.0),
+         {{-0.0085, -0.0071, 0}, {-0.004, -0.0026, -1}, {-0.0021, 0.0019, 1}}},
+    };
+    for (const Stretched& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps, c.angle, c.shift);
+        MirrorPoints(c.order, g.points, g.knots, g.o, g.normal,
+                     [&](const SArray<MbCrossPoint>& got, bool swapped) {
+                         for (const Place& place : c.places) {
+                             int n = 0;
+                             for (const MbCrossPoint& r : got) {
+                                 const double t = swapped ? r.t2 : r.t1;
+                                 if (t < place.lo || t > place.hi) continue;
+                                 ++n;
+                                 if (place.state >= 0) {
+                                     EXPECT_EQ(r.state, place.state) << t;
+                                 }
+                                 EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * 227.0);
+                                 EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * 227.0);
+                             }
+                             EXPECT_EQ(n, 1) << place.lo << " " << place.hi;
+                         }
+                     });
+    }
+}
+
 // An order 3 NURBS through 112 poles scattered over a square 100 wide and
 // its mirror image in the line through the middle pole at 40 degrees: a
 // tangle whose 1414 crossings (each at a clear angle; dense polygons of
