@@ -3369,6 +3369,51 @@ TEST(TangentTouch, ContactCutByASeamIsOnePlace) {
     ExpectOneTouchEach(cases, 0);
 }
 
+// A polyline touching an order 3 rational closed NURBS 1.3e-5 of the
+// parameter before its seam: the touch dips across the polyline by 6.5e-15
+// (two crossings 4e-8 of the parameter apart), then the curve stays within
+// 5.1e-8 of the polyline (the contact tolerance 7.9e-8) and crosses it
+// 0.03 away (3.8e-4 of the size), 4.6e-4 of the parameter past the seam.
+// It comes in from the polyline's left and leaves on its right, and the
+// curves part by more than the tolerance nowhere between (40 digits): one
+// contact, a crossing, at the touch. Once given as a touch at the touch
+// and a crossing beyond the seam; the same wherever the seam lies, with
+// the three crossings elsewhere, whichever curve comes first.
+TEST(TangentTouch, PolylineContactCutByASeamIsOneCrossing) {
+    const MbCartPoint touch(-44.05265830327407289608, -33.22384236896763713735);
+    SArray<MbCartPoint> corners;
+    for (const MbCartPoint& p : {MbCartPoint(-19.233702657491996, -33.400173651999353),
+                                 MbCartPoint(-20.110077501539536, -53.402166912487679),
+                                 MbCartPoint(-56.564335013804843, -22.679253406761823),
+                                 MbCartPoint(-81.56698745409247, -31.572260504246373)})
+        corners.Add(p);
+    std::vector<EdgeTouch> cases;
+    for (const int by : {0, 1, 4}) {
+        cases.push_back(
+            {by == 0   ? "seam in the contact"
+             : by == 1 ? "seam moved by one"
+                       : "seam moved by four",
+             std::make_unique<MbPolyline>(corners, false),
+             std::make_unique<MbNurbs>(SeamMoved(
+                 3,
+                 {{-7.4826859563694796, -64.043852350736742},
+                  {-54.623376471707651, -24.315177179248352},
+                  {-34.908849426287041, -39.347140636800169},
+                  {-24.004889776359235, -45.048267835386866},
+                  {-12.544668899213733, -36.504792444858637},
+                  {-60.742589812019922, -14.834640836142057},
+                  {-47.282964251611737, -68.069919038130948}},
+                 {1.3064948922946218, 1.5273957920112349, 0.91037190789123423, 0.6279067795300699,
+                  0.7543774538908854, 2.2903550578219494, 2.6804238679489494},
+                 {-1.9940110361970278, -1.0051362320573189, 0.34798972491528968, 0.80521379925258363,
+                  2.087752075058499, 2.8474789228233575, 4.138547978718484, 5.5380202617524175,
+                  6.5268950658921261, 7.8800210228647352, 8.3372450972020289, 9.6197833730079445},
+                 by)),
+             touch, 4});
+    }
+    ExpectOneTouchEach(cases, 0);
+}
+
 // A circle touching a closed order 6 NURBS on a simple knot, from outside
 // (in 40 digits the curves come within 2.6e-14 of each other there and part
 // as the square of the way on both sides). The knot lies a rounding-sized
