@@ -243,7 +243,9 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
 // dropped, the line's parameters turned into the segment's. False when the
 // pair has no such form (it then goes the general way).
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result);
-void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
+// Fills the records of a pair; true where they are final (a segment of its
+// end points that met the other curve through its line).
+bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
 
 // Keeps the records from `from` on that keep(record, index) takes, in
 // their order, and removes the others.
@@ -1230,7 +1232,11 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
 
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     const uint32_t before = result.Count();
-    IntersectPair(first, second, result);
+    // A segment of its end points meets the other curve through its line,
+    // whose records have been merged and labelled along the whole line
+    // already: labelled again on the segment alone, a crossing that a
+    // touch beside it took over would not be known as that touch's.
+    if (IntersectPair(first, second, result)) return;
     // Lines, circles and their pieces meet in closed form, one point a
     // touch, each point on both curves; a contour's points are those of its
     // segments, each pair of them merged on its own. The points of a numeric
@@ -1266,8 +1272,8 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
 
 namespace {
 
-void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
-    if (!first || !second || first->IsSame(*second)) return;
+bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+    if (!first || !second || first->IsSame(*second)) return false;
     // A segment of its end points takes its line's closed forms.
     if (IsEndPointSegment(*first) || IsEndPointSegment(*second)) {
         const bool segFirst = IsEndPointSegment(*first);
@@ -1282,11 +1288,11 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
                     std::swap(r.curve1, r.curve2);
                 }
             }
-            return;
+            return true;
         }
     }
     int a = first->SubType1(), b = second->SubType1();
-    if (a < 0 || a >= kKinds || b < 0 || b >= kKinds) return;
+    if (a < 0 || a >= kKinds || b < 0 || b >= kKinds) return false;
     const MbCurve2D* c1 = first;
     const MbCurve2D* c2 = second;
     const bool exchanged = b < a;
@@ -1296,8 +1302,8 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
     }
     const uint32_t firstNew = result.Count();
     const PairRoutine routine = Table().cells[a * kKinds + b];
-    if (!routine) return;
-    if (!SkipsExtentTest(a, b) && !ExtentsMeet(*c1, *c2)) return;
+    if (!routine) return false;
+    if (!SkipsExtentTest(a, b) && !ExtentsMeet(*c1, *c2)) return false;
     routine(c1, c2, result);
     for (uint32_t k = firstNew; k < result.Count(); ++k) {
         MbCrossPoint& r = result[k];
@@ -1310,6 +1316,7 @@ void IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
     }
     if (result.Count() > firstNew && (a == ik_Arc || a == ik_EllipseArc || b == ik_Arc || b == ik_EllipseArc))
         DropBeyondArcEnds(result, firstNew);
+    return false;
 }
 
 bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCrossPoint>& result) {

@@ -765,15 +765,21 @@ private:
         // reach through it: a touch beside the seam, with the curve within
         // the rounding of the line on both sides of the seam, lies at
         // either end of the range and holds the change of side on each.
+        // So does a touch beyond the seam from which the distance stays
+        // within the tolerance to the change, as one on this side of it
+        // does: the contact is one place wherever the seam cuts it.
         if (curve_.IsClosed()) {
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
-            for (const double shift : {period, -period}) {
-                if (shift > 0.0 ? lo > tmin : hi < tmax) continue;
-                const double slack = Math::paramEpsilon; // the period's rounding
-                for (const uint32_t k : Candidates(lo + shift - slack, hi + shift + slack)) {
-                    if (Holds(CurveT(result_[k]) - shift, a, b, sign)) {
-                        Hold(k, end);
-                        return;
+            const double slack = Math::paramEpsilon; // the period's rounding
+            for (const bool touches : {false, true}) {
+                for (const double shift : {period, -period}) {
+                    if (shift > 0.0 ? lo > tmin : hi < tmax) continue;
+                    for (const uint32_t k : Candidates(lo + shift - slack, hi + shift + slack)) {
+                        if (touches && result_[k].state != 1) continue;
+                        if (Holds(CurveT(result_[k]) - shift, a, b, sign, touches ? tol_ : 0.0)) {
+                            Hold(k, end);
+                            return;
+                        }
                     }
                 }
             }
@@ -824,12 +830,17 @@ private:
             Hold(candidates_.front());
             return;
         }
-        for (const bool before : {true, false}) {
-            for (const uint32_t k : before ? Candidates(lo, a) : Candidates(b, hi)) {
-                const double t = CurveT(result_[k]);
-                if (Holds(before ? t : t + period, a, b + period, sign)) {
-                    Hold(k);
-                    return;
+        // A record beside the change holds it as in Change: within its own
+        // distance, or a touch within the tolerance.
+        for (const bool touches : {false, true}) {
+            for (const bool before : {true, false}) {
+                for (const uint32_t k : before ? Candidates(lo, a) : Candidates(b, hi)) {
+                    if (touches && result_[k].state != 1) continue;
+                    const double t = CurveT(result_[k]);
+                    if (Holds(before ? t : t + period, a, b + period, sign, touches ? tol_ : 0.0)) {
+                        Hold(k);
+                        return;
+                    }
                 }
             }
         }

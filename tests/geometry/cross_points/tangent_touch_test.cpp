@@ -3251,41 +3251,167 @@ TEST(TangentTouch, SegmentAlongAKnotWithinTheToleranceBetweenTwoCrossings) {
         2);
 }
 
+// A closed NURBS given again with its seam moved on by `by` of its points
+// (points, weights and knots turned round, the last knot interval repeated
+// a period on): the same curve, its range starting elsewhere.
+MbNurbs SeamMoved(int order, std::vector<MbCartPoint> pts, std::vector<double> wts, std::vector<double> kts,
+                  int by) {
+    const size_t n = pts.size(), count = kts.size();
+    for (int i = 0; i < by; ++i) {
+        std::rotate(pts.begin(), pts.begin() + 1, pts.end());
+        std::rotate(wts.begin(), wts.begin() + 1, wts.end());
+        const double next = kts[count - 1] + (kts[count - n] - kts[count - n - 1]);
+        kts.erase(kts.begin());
+        kts.push_back(next);
+    }
+    SArray<MbCartPoint> p;
+    SArray<double> w, k;
+    for (const MbCartPoint& q : pts) p.Add(q);
+    for (const double v : wts) w.Add(v);
+    for (const double v : kts) k.Add(v);
+    return Make(order, true, p, w, k);
+}
+
 // A segment touching an order 5 rational closed NURBS 1.5e-8 of the
 // parameter past its seam, where the curve, bending sharply, crosses the
 // segment again 4.9e-5 before the seam (7e-7 of the size) and dips 2.4e-11
-// below it between (five times the rounding of the coordinates): a touch
-// and a crossing, both real in 40 digits, whichever curve comes first, and
-// a third crossing far off.
-TEST(TangentTouch, CrossingJustBeforeASeamBesideATouchJustAfterIt) {
-    const MbLineSeg segment(MbCartPoint(30.554741117257649, 2.5716224733818152),
-                            MbCartPoint(-5.3878673805833213, 33.730315165072128));
-    const MbNurbs curve =
-        Make(5, true,
-             Pts({{10.687459495585088, 25.911247265762448},
-                  {9.2671399594846022, 6.3089616476844057},
-                  {10.121947611474525, 29.901373308787491},
-                  {10.614046246226685, -8.8709511622046548},
-                  {6.8265883370899445, 20.943535066604319},
-                  {-17.305532894723559, 21.091760910845451},
-                  {-14.152125787782097, -10.57689270432633},
-                  {23.817796316652945, -18.634173342111705},
-                  {-23.744034212744175, 18.833351302982663},
-                  {-7.163712043817231, 27.623798893037616}}),
-             Vals({4.3024415176587603, 1.0519982343779328, 1.8515394179990681, 1.6227268558956134,
-                   0.20755362559331517, 1.5673386427535825, 3.9452715460256167, 0.69268711500016478,
-                   0.51382443328839578, 0.69772946673142755}),
-             Vals({-6.5756890166628237, -5.443452630200194, -4.8167514579809128, -3.9332901480662121,
-                   -2.8278330814894983, -1.2893369928914293, -0.54084832744522182, 0.065916822338825565,
-                   1.1805822517480002, 1.802263893303746, 3.0043643709135326, 4.1366007573761623,
-                   4.7633019295954435, 5.6467632395101441, 6.7522203060868575, 8.2907163946849263,
-                   9.0392050601311347, 9.6459702099151823, 10.760635639324356}));
-    ExpectPointsBothWays(
-        segment, curve,
-        {{10.01610768991982196555124292593480222064, 20.37658972577639436290225724954764949167},
-         {10.01614495973960205906653228518169761086, 20.37655741652256396033086917136560236371},
-         {3.489410953635362354091593000423808080692, 26.03459136775408558042811054400412150422}},
-        3);
+// below it between (five times the rounding of the coordinates, within the
+// contact tolerance of 6.4e-8): the touch and the crossing are both real in
+// 40 digits, one contact by the rule of the tolerance, so one crossing at
+// the touch, and a third crossing far off. Once given as a touch and a
+// crossing with the seam between them, and as one crossing with the seam
+// elsewhere: the same wherever the seam lies, whichever curve comes first.
+TEST(TangentTouch, TouchAndCrossingOnEitherSideOfASeamAreOneCrossing) {
+    const MbCartPoint touch(10.01610768991982196555124292593480222064,
+                            20.37658972577639436290225724954764949167),
+        far(3.489410953635362354091593000423808080692, 26.03459136775408558042811054400412150422);
+    std::vector<EdgeTouch> cases;
+    for (const int by : {0, 1, 5}) {
+        cases.push_back(
+            {by == 0   ? "seam in the contact"
+             : by == 1 ? "seam moved by one"
+                       : "seam moved by five",
+             std::make_unique<MbLineSeg>(MbCartPoint(30.554741117257649, 2.5716224733818152),
+                                         MbCartPoint(-5.3878673805833213, 33.730315165072128)),
+             std::make_unique<MbNurbs>(
+                 SeamMoved(5,
+                           {{10.687459495585088, 25.911247265762448},
+                            {9.2671399594846022, 6.3089616476844057},
+                            {10.121947611474525, 29.901373308787491},
+                            {10.614046246226685, -8.8709511622046548},
+                            {6.8265883370899445, 20.943535066604319},
+                            {-17.305532894723559, 21.091760910845451},
+                            {-14.152125787782097, -10.57689270432633},
+                            {23.817796316652945, -18.634173342111705},
+                            {-23.744034212744175, 18.833351302982663},
+                            {-7.163712043817231, 27.623798893037616}},
+                           {4.3024415176587603, 1.0519982343779328, 1.8515394179990681, 1.6227268558956134,
+                            0.20755362559331517, 1.5673386427535825, 3.9452715460256167, 0.69268711500016478,
+                            0.51382443328839578, 0.69772946673142755},
+                           {-6.5756890166628237, -5.443452630200194, -4.8167514579809128, -3.9332901480662121,
+                            -2.8278330814894983, -1.2893369928914293, -0.54084832744522182,
+                            0.065916822338825565, 1.1805822517480002, 1.802263893303746, 3.0043643709135326,
+                            4.1366007573761623, 4.7633019295954435, 5.6467632395101441, 6.7522203060868575,
+                            8.2907163946849263, 9.0392050601311347, 9.6459702099151823, 10.760635639324356},
+                           by)),
+             touch, 2});
+    }
+    ExpectOneTouchEach(cases, 0);
+    for (const EdgeTouch& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectPointsBothWays(*c.a, *c.b, {touch, far}, 2);
+    }
+}
+
+// A segment of two end points (and its line) touching an order 3 closed
+// NURBS 5e-6 of the parameter past its seam, where the curve crosses it
+// again as far before the seam, 6.1e-6 of the size away; the touch is two
+// crossings 6e-8 of the parameter apart (a dip of 3.6e-15 across), and
+// the curve stays within the contact tolerance of the line all along
+// between (40 digits): one contact, a crossing, at the touch, and a
+// crossing 0.005 of the size off. Once given as the touch and the
+// crossing beyond the seam, for the segment also with the seam elsewhere
+// (its line's points labelled again on the segment alone). The same
+// wherever the seam lies, whichever curve comes first.
+TEST(TangentTouch, ContactCutByASeamIsOnePlace) {
+    const MbCartPoint touch(49.30535695550812727331895404601413649382,
+                            57.84239438647395110258883371627832285993);
+    const MbCartPoint from(66.34596669505477, 60.093667612362466), to(35.853386435982358, 56.065224348023463);
+    std::vector<EdgeTouch> cases;
+    for (const int by : {0, 1, 2}) {
+        const MbNurbs curve = SeamMoved(3,
+                                        {{25.282751525329896, 54.668743591803604},
+                                         {59.417067864973014, 59.178262781478395},
+                                         {48.553168371661101, 61.796676884695827},
+                                         {18.800136715235332, 4.1534657695215067}},
+                                        {1, 1, 1, 1},
+                                        {2.8990016363363722, 4.3014603664448856, 5.7595354525800655,
+                                         6.3732896673494643, 7.3894074243640517, 8.7918661544725651,
+                                         10.249941240607745, 10.863695455377144, 11.879813212391731},
+                                        by);
+        static const char* const kNames[3][3] = {
+            {"segment of end points, seam in the contact", "trimmed segment, seam in the contact",
+             "line, seam in the contact"},
+            {"segment of end points, seam moved by one", "trimmed segment, seam moved by one",
+             "line, seam moved by one"},
+            {"segment of end points, seam moved by two", "trimmed segment, seam moved by two",
+             "line, seam moved by two"}};
+        for (const int kind : {0, 1, 2}) {
+            std::unique_ptr<MbCurve2D> straight;
+            if (kind == 0) straight = std::make_unique<MbLineSegment>(from, to);
+            if (kind == 1) straight = std::make_unique<MbLineSeg>(from, to);
+            if (kind == 2) straight = std::make_unique<MbLine>(from, MbDirection(to - from));
+            // The line meets the curve a second time beyond the segment.
+            cases.push_back({kNames[by][kind], std::move(straight), std::make_unique<MbNurbs>(curve), touch,
+                             kind == 2 ? -1 : 2});
+        }
+    }
+    ExpectOneTouchEach(cases, 0);
+}
+
+// A polyline touching an order 3 rational closed NURBS 1.3e-5 of the
+// parameter before its seam: the touch dips across the polyline by 6.5e-15
+// (two crossings 4e-8 of the parameter apart), then the curve stays within
+// 5.1e-8 of the polyline (the contact tolerance 7.9e-8) and crosses it
+// 0.03 away (3.8e-4 of the size), 4.6e-4 of the parameter past the seam.
+// It comes in from the polyline's left and leaves on its right, and the
+// curves part by more than the tolerance nowhere between (40 digits): one
+// contact, a crossing, at the touch. Once given as a touch at the touch
+// and a crossing beyond the seam; the same wherever the seam lies, with
+// the three crossings elsewhere, whichever curve comes first.
+TEST(TangentTouch, PolylineContactCutByASeamIsOneCrossing) {
+    const MbCartPoint touch(-44.05265830327407289608, -33.22384236896763713735);
+    SArray<MbCartPoint> corners;
+    for (const MbCartPoint& p : {MbCartPoint(-19.233702657491996, -33.400173651999353),
+                                 MbCartPoint(-20.110077501539536, -53.402166912487679),
+                                 MbCartPoint(-56.564335013804843, -22.679253406761823),
+                                 MbCartPoint(-81.56698745409247, -31.572260504246373)})
+        corners.Add(p);
+    std::vector<EdgeTouch> cases;
+    for (const int by : {0, 1, 4}) {
+        cases.push_back(
+            {by == 0   ? "seam in the contact"
+             : by == 1 ? "seam moved by one"
+                       : "seam moved by four",
+             std::make_unique<MbPolyline>(corners, false),
+             std::make_unique<MbNurbs>(SeamMoved(
+                 3,
+                 {{-7.4826859563694796, -64.043852350736742},
+                  {-54.623376471707651, -24.315177179248352},
+                  {-34.908849426287041, -39.347140636800169},
+                  {-24.004889776359235, -45.048267835386866},
+                  {-12.544668899213733, -36.504792444858637},
+                  {-60.742589812019922, -14.834640836142057},
+                  {-47.282964251611737, -68.069919038130948}},
+                 {1.3064948922946218, 1.5273957920112349, 0.91037190789123423, 0.6279067795300699,
+                  0.7543774538908854, 2.2903550578219494, 2.6804238679489494},
+                 {-1.9940110361970278, -1.0051362320573189, 0.34798972491528968, 0.80521379925258363,
+                  2.087752075058499, 2.8474789228233575, 4.138547978718484, 5.5380202617524175,
+                  6.5268950658921261, 7.8800210228647352, 8.3372450972020289, 9.6197833730079445},
+                 by)),
+             touch, 4});
+    }
+    ExpectOneTouchEach(cases, 0);
 }
 
 // A circle touching a closed order 6 NURBS on a simple knot, from outside
