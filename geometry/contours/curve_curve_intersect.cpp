@@ -570,20 +570,71 @@ bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
     return StretchWithinAs(a, b, a.state == 0 || b.state == 0, tol, parted);
 }
 
+// The side of c2 on which c1's point at s lies where the curves part by
+// more than twice tol (SideWhereParted), c2's foot of the point (u, looked
+// for from the last one) settled first. A few of Newton's steps from a
+// foot a step behind may stop short of the nearest point; at a knot where
+// c2's tangent turns they take the tangent of one side, and may go off
+// along the piece that turns away to a foot of its own, farther than the
+// piece the point runs along. The foot is looked for from u and from a
+// little to either side of it, and moved on while one of these lies
+// nearer; the side is taken only where it is the same to the tangents of
+// c2 just before, at and just after the foot (the point lies on one side
+// of both pieces that meet there); else kNotParted. 0 where the foot is
+// held at an end of an open c2.
+int SideWhereFootSettled(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol) {
+    const MbCartPoint p = PointAt(c1, s);
+    const double e = 1e-9 * (c2.GetTMax() - c2.GetTMin());
+    if (!(e > 0.0) || !std::isfinite(e)) return SideWhereParted(c1, c2, s, u, tol);
+    auto inRange = [&](double v) { return c2.IsClosed() || (v >= c2.GetTMin() && v <= c2.GetTMax()); };
+    MbCartPoint q = PointAt(c2, u);
+    for (int i = 0; i < 16; ++i) {
+        double best = p.DistanceToPoint(q), next = u;
+        for (const double v : {u, u - e, u + e}) {
+            if (!inRange(v)) continue;
+            double w = v;
+            const MbCartPoint f = LocalFoot(c2, p, w);
+            const double d = p.DistanceToPoint(f);
+            if (d < best) best = d, next = w;
+        }
+        if (next == u) break;
+        u = next;
+        q = PointAt(c2, u);
+    }
+    const MbVector w = p - q;
+    const double gap = w.Length();
+    if (!std::isfinite(gap)) return 0;
+    if (!(gap > 2.0 * tol)) return kNotParted;
+    // Held at an end of an open c2: c1 has gone on past it, and lies on
+    // neither side.
+    if (!c2.IsClosed() && !(u > c2.GetTMin() && u < c2.GetTMax())) return 0;
+    int side = 0;
+    for (const double v : {u - e, u, u + e}) {
+        if (!inRange(v)) continue;
+        const double cross = FirstDerAt(c2, v).Cross(w);
+        const int here = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        if (here == 0 || (side != 0 && here != side)) return kNotParted;
+        side = here;
+    }
+    return side == 0 ? kNotParted : side;
+}
+
 // The side of c2 on which c1 lies going out from its parameter t (c2's
 // foot looked for from u) in the direction dir, first step h, each step
 // twice the last, at the first place where the curves lie more than twice
 // tol apart: +1 or -1, 0 where none is met before an end of an open c1 or
 // within the steps; within is set to the last step short of the side (c1's
-// and c2's parameters), at to the step where it was found.
+// and c2's parameters), at to the step where it was found. With settled,
+// each side is taken at c2's settled foot (SideWhereFootSettled).
 int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double tol,
-                StretchNode* within = nullptr, double* at = nullptr) {
+                StretchNode* within = nullptr, double* at = nullptr, bool settled = false) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax();
     double v = u;
     for (int i = 0; i < 64; ++i, h *= 2.0) {
         const double s = t + dir * h;
         if (!c1.IsClosed() && !(s >= lo && s <= hi)) return 0;
-        const int side = SideWhereParted(c1, c2, s, v, tol);
+        const int side =
+            settled ? SideWhereFootSettled(c1, c2, s, v, tol) : SideWhereParted(c1, c2, s, v, tol);
         if (at) *at = s;
         if (side != kNotParted) return side;
         if (within) *within = {s, v, 0.0};
@@ -595,10 +646,11 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
 // stay within twice tol of each other all along from r to its last step
 // short of that side (StretchWithin): the steps grow, and may pass over a
 // place where the curves part and come back. 0 where they do not, or no
-// side is found; at is set to where the side was found.
+// side is found; at is set to where the side was found. The sides label a
+// contact, and are taken at c2's settled foot.
 int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
     StretchNode last{r.t1, r.t2, 0.0};
-    const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at);
+    const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at, true);
     if (side == 0 || last.u == r.t1) return side;
     MbCrossPoint a = r, b = r;
     a.state = b.state = 1;
@@ -714,20 +766,24 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     const MbCrossPoint& first = result[along[0].k];
     const double size = PairExtent(*first.curve1, *first.curve2);
     const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
-    // A crossing that stands alone for a contact at a small angle (a touch
-    // that rounding split into two crossings, given once) is a touch where
-    // the first curve lies on one side of the second both ways out from
-    // it, where they part by more than twice tol, and no other record of
-    // the pair lies between. (A touch stays one however the curves lie
-    // beside it: one that passes over, its curvatures unlike on either
-    // side of a knot, is still a touch.)
+    // A record that stands alone for a contact is labelled by the sides of
+    // the second curve on which the first lies both ways out from it, where
+    // they part by more than twice tol, with no other record of the pair
+    // between: a touch where they are the same, a crossing where they
+    // differ. A crossing at a small angle within the tolerance may be
+    // found as a touch, and a touch that rounding split into two crossings
+    // given as one of them; a touch whose curves pass over each other
+    // there (their curvatures unlike on either side of a knot) crosses.
+    // A crossing is only taken for a touch where the curves meet at a
+    // small angle (kLoneSine).
     // A curve against a straight one is labelled by the changes of side of
     // its exact distance afterwards (KeepSideChanges).
     const bool audited = ChecksSideChanges(*first.curve1, *first.curve2);
     auto labelLone = [&](const Along& a) {
         MbCrossPoint& r = result[a.k];
         constexpr double kLoneSine = 1e-3;
-        if (audited || r.state != 0 || !(a.sine <= kLoneSine) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
+        if (audited || (r.state != 0 && r.state != 1) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
+        if (r.state == 0 && !(a.sine <= kLoneSine)) return;
         const MbCurve2D& c1 = *r.curve1;
         const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
         if (!std::isfinite(h)) return;
@@ -735,7 +791,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const int before = SideOutwardAlong(r, -1, h, tol, &lo);
         if (before == 0) return;
         const int after = SideOutwardAlong(r, 1, h, tol, &hi);
-        if (after != before) return;
+        if (after == 0 || (r.state == 0) != (after == before)) return;
         const double period = c1.IsClosed() ? c1.GetTMax() - c1.GetTMin() : 0.0;
         for (uint32_t k = from; k < end; ++k) {
             const MbCrossPoint& o = result[k];
@@ -744,7 +800,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             if (period > 0.0) d -= period * std::round(d / period);
             if (d >= lo - r.t1 && d <= hi - r.t1) return;
         }
-        r.state = 1;
+        r.state = after == before ? 1 : 0;
     };
     // The contact tolerance of the smaller curve: a crossing and a touch
     // between which the curves part beyond it are two places where the
@@ -993,23 +1049,18 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // the second beyond both ends of the group, a crossing where it
         // passes over (the curves cross an odd number of times within it;
         // they stay within the tolerance all along the group, and a touch
-        // and a crossing there are one crossing). A group whose ends lie no
-        // farther apart than 1e-4 of the size and that holds a point where
-        // the curves run parallel to rounding is one place, a tangency, a
-        // touch however the curves lie beside it (a circle touching an
-        // order-3 curve at a knot, whose curvatures on either side lie on
-        // either side of the circle's, stays within the tolerance for a few
-        // 1e-5 of the size there); a short group of points at a small angle
-        // is a crossing where the sides tell so. Where a record outside the
-        // group lies between the group and the place a side was found (a
+        // and a crossing there are one crossing). So it is however short
+        // the group: a curve that lies on its mirror image to rounding over
+        // a stretch, its records' tangents parallel, and leaves it on the
+        // other side crosses it; a circle touching an order-3 curve at a
+        // knot, whose curvatures on either side lie on either side of the
+        // circle's, passes over it there. Where a record outside the group
+        // lies between the group and the place a side was found (a
         // crossing beyond a dip deeper than the tolerance, but not twice
         // it), the change of side may be that record's: a short group is a
         // touch then.
-        double parallel = 1.0;
-        for (const Along& q : along)
-            if (q.group == g) parallel = std::min(parallel, q.sine);
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
-        if (audited || (!stretch && parallel <= 1e-12)) {
+        if (audited) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;

@@ -485,6 +485,8 @@ TEST(MirrorCrossings, ShortContactsThatChangeSideAreCrossings) {
         double h, a, lift;
         std::vector<Bump> bumps;
         double lo, hi; // the contact's stretch of the curve's parameter
+        double angle = 0.0;
+        MbCartPoint shift = MbCartPoint(0.0, 0.0);
     };
     const ShortContact cases[] = {
         // One crossing, at 0.0042089750499838853862, where the curves meet
@@ -498,10 +500,39 @@ TEST(MirrorCrossings, ShortContactsThatChangeSideAreCrossings) {
           {0.030246454788752861, 0.0025479125632664463, 4.4123581082793005e-05}},
          0.0039,
          0.0045},
+        // A dip below the axis and a bump above it, the curve on the axis
+        // exactly between them (its points there zero): it lies on its
+        // image over the stretch, the records there parallel, and leaves it
+        // on the other side (in 40 digits one change of side over the
+        // contact, [-0.0254, -0.0145]).
+        {"a shared stretch between a bump and a dip",
+         4,
+         0.001347405452648122,
+         0.0,
+         0.0,
+         {{-0.037498221117655452, 0.012375511935706373, -7.8584035064008507e-5},
+          {-0.005229791413648446, 0.011253033473874982, 5.090309416314002e-06}},
+         -0.026,
+         -0.014},
+        // Turned and moved: the curve meets its image at a small angle over
+        // [0.0281, 0.0429], crossing it three times (in 40 digits), one
+        // record there, found as a touch.
+        {"a crossing at a small angle found as a touch",
+         3,
+         0.0014084375692226725,
+         0.0,
+         0.0,
+         {{0.011112611764633316, 0.019421351703754287, -1.3873300564028477e-05},
+          {0.048286868109120903, 0.0049219049891277107, 4.5600383793476949e-05},
+          {-0.048249058439743781, 0.0027000733138768914, -1.6701509031456233e-05}},
+         0.027,
+         0.043,
+         3.8760201344639413,
+         MbCartPoint(49.408044597562835, 0.83108975948410801)},
     };
     for (const ShortContact& c : cases) {
         SCOPED_TRACE(c.what);
-        const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps);
+        const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps, c.angle, c.shift);
         MirrorPoints(c.order, g.points, g.knots, g.o, g.normal,
                      [&](const SArray<MbCrossPoint>& got, bool swapped) {
                          int n = 0;

@@ -2903,6 +2903,66 @@ TEST(TangentTouch, TouchAndCrossingBeyondADipDeeperThanTheToleranceAreTwoPoints)
     }
 }
 
+// A circle and an ellipse touching rational order 2 NURBS at a corner,
+// tangent to the piece after it, the piece before it turning away: the
+// NURBS lies outside the circle or ellipse both ways out from the corner
+// (in 40 digits; it dips in by some 1e-16 of the size just after it,
+// crossing twice): one touch. The side where the curves part beyond the
+// corner, along the piece the point runs beside, was once taken from the
+// foot on the piece turning away, and the touch given as a crossing.
+TEST(TangentTouch, TouchAtACornerOfAnOrder2CurveIsATouch) {
+    struct CornerCase {
+        const char* what;
+        std::unique_ptr<MbCurve2D> other;
+        MbNurbs nurbs;
+        MbCartPoint corner;
+    };
+    std::vector<CornerCase> cases;
+    cases.push_back(
+        {"circle, closed NURBS",
+         std::make_unique<MbCircle>(MbCartPoint(6.4804107899198478, -81.449426905097951), 10.53726428586968),
+         Make(2, true,
+              Pts({{20.557026976486092, -28.252860974276103},
+                   {-14.511304238456958, -19.066816874686268},
+                   {13.572077410928344, -73.6556984541742},
+                   {-9.7639901099509956, -52.421752327285418}}),
+              Vals({1.7480198534921239, 0.34043184100051904, 0.93847145634228157, 1.5839371609156971}),
+              Vals({2.2884079737923386, 3.2884079737923386, 4.2884079737923386, 5.2884079737923386,
+                    6.2884079737923386, 7.2884079737923386, 8.2884079737923386})),
+         MbCartPoint(13.572077410928344, -73.6556984541742)});
+    cases.push_back(
+        {"ellipse, open NURBS",
+         Ellipse(26.656915932214098, 13.376267141856733, MbCartPoint(2.8380464133660723, -6.3625964390769454),
+                 1.2791718542965647, false),
+         Make(2, false,
+              Pts({{71.618940001606106, 8.0591810704405695},
+                   {58.063011390881925, 42.609425427366418},
+                   {8.8934307600296378, 19.446679568401102},
+                   {40.000460386474479, 17.796080107581702}}),
+              Vals({1.8145190271997453, 1.1391670749777174, 1.9460868865900018, 2.4429497804241427}),
+              Vals({0.33268015024958331, 0.33268015024958331, 0.95645555471803867, 1.7905818982980017,
+                    2.1804146511188796, 2.1804146511188796})),
+         MbCartPoint(8.8934307600296378, 19.446679568401102)});
+    for (const CornerCase& c : cases) {
+        const double size = PairSize(*c.other, c.nurbs);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? ", swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(&c.nurbs, c.other.get(), got);
+            else
+                IntersectTwoCurves(c.other.get(), &c.nurbs, got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            ASSERT_EQ(CountNear(got, c.corner, 1e-5 * size), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.corner) < 1e-5 * size) {
+                    EXPECT_EQ(r.state, 1);
+                }
+            }
+        }
+    }
+}
+
 // Ellipses touching open NURBS at and just beside their ends (F17-F19): the
 // touch's point lies on both curves to rounding, where the curves meet
 // (once the end of the one with the other's point 1.2e-7 to 1.8e-7 along
