@@ -779,11 +779,35 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // A curve against a straight one is labelled by the changes of side of
     // its exact distance afterwards (KeepSideChanges).
     const bool audited = ChecksSideChanges(*first.curve1, *first.curve2);
+    // Whether the curves part beside a record where their tangents run
+    // parallel to rounding: a tangency at a point, a touch however the
+    // curves lie beside it (a circle touching an order-3 curve at a knot,
+    // whose curvatures on either side lie on either side of the circle's,
+    // stays within the tolerance for a few 1e-5 of the size there). Not so
+    // a stretch the curves share to rounding (a curve lying on its mirror
+    // image over a stretch): there, as at a point where they meet at a
+    // small angle, the sides beyond tell a crossing from a touch.
+    auto TangentAtAPoint = [&](const Along& a) {
+        if (!(a.sine <= 1e-12)) return false;
+        const MbCrossPoint& r = result[a.k];
+        const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
+        const double h = a.speed > 0.0 ? apart / a.speed : 0.0;
+        if (!(h > 0.0) || !std::isfinite(h)) return true;
+        const double flat = 64.0 * CoordinateRounding(r.p);
+        for (const double s : {r.t1 - h, r.t1 + h}) {
+            if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
+            double u = r.t2;
+            const MbCartPoint q = PointAt(c1, s);
+            if (LocalFoot(c2, q, u).DistanceToPoint(q) <= flat) return false;
+        }
+        return true;
+    };
     auto labelLone = [&](const Along& a) {
         MbCrossPoint& r = result[a.k];
         constexpr double kLoneSine = 1e-3;
         if (audited || (r.state != 0 && r.state != 1) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
         if (r.state == 0 && !(a.sine <= kLoneSine)) return;
+        if (r.state == 1 && TangentAtAPoint(a)) return;
         const MbCurve2D& c1 = *r.curve1;
         const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
         if (!std::isfinite(h)) return;
@@ -1049,18 +1073,21 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // the second beyond both ends of the group, a crossing where it
         // passes over (the curves cross an odd number of times within it;
         // they stay within the tolerance all along the group, and a touch
-        // and a crossing there are one crossing). So it is however short
-        // the group: a curve that lies on its mirror image to rounding over
-        // a stretch, its records' tangents parallel, and leaves it on the
-        // other side crosses it; a circle touching an order-3 curve at a
-        // knot, whose curvatures on either side lie on either side of the
-        // circle's, passes over it there. Where a record outside the group
+        // and a crossing there are one crossing). A group whose ends lie no
+        // farther apart than 1e-4 of the size and that holds a tangency at a
+        // point (TangentAtAPoint) is that tangency, a touch; a curve that
+        // lies on its mirror image to rounding over a stretch, its records'
+        // tangents parallel, and leaves it on the other side crosses it.
+        // Where a record outside the group
         // lies between the group and the place a side was found (a
         // crossing beyond a dip deeper than the tolerance, but not twice
         // it), the change of side may be that record's: a short group is a
         // touch then.
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
-        if (audited) {
+        const Along* parallel = nullptr;
+        for (const Along& q : along)
+            if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
+        if (audited || (!stretch && TangentAtAPoint(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;

@@ -2,13 +2,9 @@
 // jumps there, the other curve's curvature lying between the knot's two:
 // on the far side of the knot the curves bend together, cross a little way
 // off and part by some 4e-12 between the crossing and the touch, all within
-// the contact tolerance. The meeting is one contact, given where the curves
+// the contact tolerance. The meeting is one touch, given where the curves
 // come nearest (the turn of their distance at the touch), not at the turn
-// of the bump between, 2e-5 .. 5e-5 away. The NURBS lies on one side of the
-// other curve where they part before the contact and on the other side
-// where they part after it (in 40 digits: +1.11e-7 / -1.13e-7 against a
-// tolerance of 1.11e-7 for the moved NURBS, +3.60e-8 / -3.52e-8 against
-// 3.49e-8 for the ellipse): the contact is a crossing. Places in 40 digits.
+// of the bump between, 2e-5 .. 5e-5 away. Places in 40 digits.
 
 #include <gtest/gtest.h>
 
@@ -103,8 +99,8 @@ std::vector<BumpCase> Cases() {
 
 } // namespace
 
-// Whichever curve comes first: one record about the meeting, a crossing,
-// at the touch both by its point and by its parameter on the NURBS.
+// Whichever curve comes first: one record about the meeting, a touch, at
+// the touch both by its point and by its parameter on the NURBS.
 TEST(TouchBesideABump, TouchIsGivenWhereTheCurvesComeNearest) {
     for (const BumpCase& c : Cases()) {
         const double size = PairSize(*c.other, c.nurbs);
@@ -118,7 +114,7 @@ TEST(TouchBesideABump, TouchIsGivenWhereTheCurvesComeNearest) {
             ASSERT_EQ(CountNear(got, c.touch, 2e-4 * size), 1);
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
-                EXPECT_EQ(int(r.state), 0);
+                EXPECT_EQ(int(r.state), 1);
                 EXPECT_LT(r.p.DistanceToPoint(c.touch) / size, 2e-8);
                 const double t = nurbsFirst ? r.t1 : r.t2;
                 EXPECT_LT(PointAt(c.nurbs, t).DistanceToPoint(c.touch) / size, 2e-8) << t - c.t;
