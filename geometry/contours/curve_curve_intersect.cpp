@@ -787,7 +787,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // a stretch the curves share to rounding (a curve lying on its mirror
     // image over a stretch): there, as at a point where they meet at a
     // small angle, the sides beyond tell a crossing from a touch.
-    auto TangentAtAPoint = [&](const Along& a) {
+    auto tangentAtAPoint = [&](const Along& a) {
         if (!(a.sine <= 1e-12)) return false;
         const MbCrossPoint& r = result[a.k];
         const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
@@ -807,7 +807,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         constexpr double kLoneSine = 1e-3;
         if (audited || (r.state != 0 && r.state != 1) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
         if (r.state == 0 && !(a.sine <= kLoneSine)) return;
-        if (r.state == 1 && TangentAtAPoint(a)) return;
+        if (r.state == 1 && tangentAtAPoint(a)) return;
         const MbCurve2D& c1 = *r.curve1;
         const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
         if (!std::isfinite(h)) return;
@@ -1075,7 +1075,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // they stay within the tolerance all along the group, and a touch
         // and a crossing there are one crossing). A group whose ends lie no
         // farther apart than 1e-4 of the size and that holds a tangency at a
-        // point (TangentAtAPoint) is that tangency, a touch; a curve that
+        // point (tangentAtAPoint) is that tangency, a touch; a curve that
         // lies on its mirror image to rounding over a stretch, its records'
         // tangents parallel, and leaves it on the other side crosses it.
         // Where a record outside the group
@@ -1087,7 +1087,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && TangentAtAPoint(*parallel))) {
+        if (audited || (!stretch && tangentAtAPoint(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
