@@ -659,6 +659,17 @@ int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, doubl
     return StretchWithin(a, b, tol) ? side : 0;
 }
 
+// The parameter t of the curve c less from: the shorter way round a closed
+// c (moved by whole periods to within half a period of 0).
+double AlongFrom(const MbCurve2D& c, double from, double t) {
+    double d = t - from;
+    if (c.IsClosed()) {
+        const double period = c.GetTMax() - c.GetTMin();
+        if (period > 0.0) d -= period * std::round(d / period);
+    }
+    return d;
+}
+
 // Orders two records of a pair along the first curve (the shorter way
 // round a closed one): first before last. Returns the first step out from
 // them: a sixteenth of the stretch between them, at least 1e-12 of the
@@ -666,11 +677,7 @@ int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, doubl
 double OrderAlong(const MbCrossPoint& a, const MbCrossPoint& b, const MbCrossPoint*& first,
                   const MbCrossPoint*& last) {
     const MbCurve2D& c1 = *a.curve1;
-    double d = b.t1 - a.t1;
-    if (c1.IsClosed()) {
-        const double period = c1.GetTMax() - c1.GetTMin();
-        if (period > 0.0) d -= period * std::round(d / period);
-    }
+    const double d = AlongFrom(c1, a.t1, b.t1);
     first = d >= 0.0 ? &a : &b;
     last = d >= 0.0 ? &b : &a;
     const double h = std::max(std::fabs(d) / 16.0, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
@@ -816,12 +823,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (before == 0) return;
         const int after = SideOutwardAlong(r, 1, h, tol, &hi);
         if (after == 0 || (r.state == 0) != (after == before)) return;
-        const double period = c1.IsClosed() ? c1.GetTMax() - c1.GetTMin() : 0.0;
         for (uint32_t k = from; k < end; ++k) {
             const MbCrossPoint& o = result[k];
             if (k == a.k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-            double d = o.t1 - r.t1;
-            if (period > 0.0) d -= period * std::round(d / period);
+            const double d = AlongFrom(c1, r.t1, o.t1);
             if (d >= lo - r.t1 && d <= hi - r.t1) return;
         }
         r.state = after == before ? 1 : 0;
@@ -1049,15 +1054,13 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         }
         // The group's first and last records along the first curve.
         MbCrossPoint& r = result[along[i].k];
-        const double period = r.curve1->IsClosed() ? r.curve1->GetTMax() - r.curve1->GetTMin() : 0.0;
         uint32_t first = along[i].k, last = first;
         double low = 0.0, high = 0.0;
         bool group = false;
         for (size_t j = 0; j < along.size(); ++j) {
             if (j == i || along[j].group != g) continue;
             group = true;
-            double d = result[along[j].k].t1 - r.t1;
-            if (period > 0.0) d -= period * std::round(d / period);
+            const double d = AlongFrom(*r.curve1, r.t1, result[along[j].k].t1);
             if (d < low) low = d, first = along[j].k;
             if (d > high) high = d, last = along[j].k;
         }
@@ -1100,8 +1103,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
                 for (size_t j = 0; j < along.size() && !member; ++j)
                     member = along[j].k == k && along[j].group == g;
                 if (member) continue;
-                double d = o.t1 - r.t1;
-                if (period > 0.0) d -= period * std::round(d / period);
+                const double d = AlongFrom(*r.curve1, r.t1, o.t1);
                 passed = d >= lo - r.t1 && d <= hi - r.t1;
             }
             if (passed && !stretch) r.state = 1;
@@ -1213,12 +1215,7 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     if (!closed) best = std::clamp(best, lo, hi);
     const MbCartPoint p1 = PointAt(c1, best), p2 = PointAt(c2, bestFoot);
     if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
-    const double period = closed ? range : 0.0;
-    auto offset = [&](double t) {
-        double d = t - r.t1;
-        if (period > 0.0) d -= period * std::round(d / period);
-        return d;
-    };
+    auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
     const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
     for (uint32_t j = from; j < result.Count(); ++j) {
         const MbCrossPoint& o = result[j];
