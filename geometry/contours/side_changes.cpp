@@ -481,9 +481,7 @@ public:
             } else if (held_[i] > 0 && from_ + i >= added_) {
                 r.state = 1;
             } else if (held_[i] == 0 && r.state == 0 && !atEnd && !AtStraightEnd(r) && budget_ > 0 &&
-                       r.curve1 && r.curve2 &&
-                       PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)) >
-                           CoordinateRounding(r.p)) {
+                       Apart(r)) {
                 r.state = 1;
                 apart = true;
             }
@@ -698,9 +696,15 @@ private:
     }
 
     // The records of the pair on this straight piece that lie on the curve
-    // within [lo, hi]: the crossings first.
+    // within [lo, hi]: the crossings first, those where the curves meet
+    // before those where they only come within the tolerance. A search
+    // that stalled on the approach to a stretch leaves a crossing there,
+    // its curves' points apart by nearly the tolerance, and the change of
+    // side through the stretch is held by the crossing found on it; the
+    // one left on the approach, held by none, becomes a touch.
     const std::vector<uint32_t>& Candidates(double lo, double hi) {
         candidates_.clear();
+        apartCrossings_.clear();
         const double slack = 1e-9 * (1.0 + std::max(std::fabs(line_->tmin), std::fabs(line_->tmax)));
         // A closed straight curve's seam has both its parameters.
         const double period = straight_.IsClosed() ? straight_.GetTMax() - straight_.GetTMin() : 0.0;
@@ -711,12 +715,22 @@ private:
             for (auto at = first; at != byCurve_.end() && CurveT(result_[*at]) <= hi; ++at) {
                 const MbCrossPoint& r = result_[*at];
                 const double ts = StraightT(r);
-                if ((r.state == 0) == crossings &&
-                    (onPiece(ts) || onPiece(ts + period) || onPiece(ts - period)))
-                    candidates_.push_back(*at);
+                if ((r.state == 0) != crossings ||
+                    !(onPiece(ts) || onPiece(ts + period) || onPiece(ts - period)))
+                    continue;
+                (crossings && Apart(r) ? apartCrossings_ : candidates_).push_back(*at);
             }
+            if (crossings)
+                candidates_.insert(candidates_.end(), apartCrossings_.begin(), apartCrossings_.end());
         }
         return candidates_;
+    }
+
+    // Whether the curves' points of a record lie apart beyond the rounding
+    // of its coordinates: the curves only come within the tolerance there.
+    static bool Apart(const MbCrossPoint& r) {
+        return r.curve1 && r.curve2 &&
+               PointAt(*r.curve1, r.t1).DistanceToPoint(PointAt(*r.curve2, r.t2)) > CoordinateRounding(r.p);
     }
 
     // k holds a change of side on the current piece: at its start or end
@@ -920,7 +934,7 @@ private:
     size_t piece_ = 0;
     // The records by their parameter on the curve, and those that may hold
     // a change of side.
-    std::vector<uint32_t> byCurve_, candidates_;
+    std::vector<uint32_t> byCurve_, candidates_, apartCrossings_;
     // The first record added, and the halvings and bounds left.
     uint32_t added_ = UINT32_MAX;
     int budget_ = 0;
