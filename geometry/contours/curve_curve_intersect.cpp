@@ -708,9 +708,10 @@ bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) 
 
 // The records a and b of a pair, the first and last along the first curve
 // of a group that is one contact: a crossing where the first curve lies on
-// opposite sides of the second beyond them (SideOutwardAlong), else a
+// opposite sides of the second beyond them (SideOutwardNear), else a
 // touch. lo and hi are set to the first curve's parameters where the sides
-// were found (the stretch they tell of).
+// were found (the stretch they tell of), sides to the sides before the
+// first and past the last (0 where none was found).
 unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol, double& lo, double& hi,
                            int sides[2]) {
     const MbCrossPoint *first = nullptr, *last = nullptr;
@@ -808,7 +809,8 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
     // A record that stands alone for a contact is labelled by the sides of
     // the second curve on which the first lies both ways out from it, where
-    // they part by more than twice tol, with no other record of the pair
+    // they part by more than twice tol (else, where they stay within that,
+    // more than tol: SideOutwardNear), with no other record of the pair
     // between: a touch where they are the same, a crossing where they
     // differ. A crossing at a small angle within the tolerance may be
     // found as a touch, and a touch that rounding split into two crossings
@@ -1165,7 +1167,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             // where the sides so taken still differ.
             if (passed && !among && !stretch) {
                 const uint32_t ends[2] = {first, last};
-                for (int side = 0; side < 2 && passed; ++side) {
+                for (int side = 0; side < 2; ++side) {
                     if (near[side] < 0) continue;
                     sides[side] = SideBeforeRecord(result[ends[side]], result[uint32_t(near[side])], tol);
                     if (sides[side] == kNotParted) sides[side] = 0;
