@@ -670,6 +670,17 @@ double AlongFrom(const MbCurve2D& c, double from, double t) {
     return d;
 }
 
+// The side SideOutwardAlong finds, else the one it finds where the curves
+// part by more than tol rather than twice it: beyond a crossing at a small
+// angle the curves may stay within twice tol for long, or part by more
+// than tol over a short dip that the doubling steps pass over, and the
+// side taken farther on (or none) is not the one the crossing left them
+// on.
+int SideOutwardNear(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
+    const int side = SideOutwardAlong(r, dir, h, tol, at);
+    return side != 0 ? side : SideOutwardAlong(r, dir, h, 0.5 * tol, at);
+}
+
 // Orders two records of a pair along the first curve (the shorter way
 // round a closed one): first before last. Returns the first step out from
 // them: a sixteenth of the stretch between them, at least 1e-12 of the
@@ -704,19 +715,45 @@ bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) 
 
 // The records a and b of a pair, the first and last along the first curve
 // of a group that is one contact: a crossing where the first curve lies on
-// opposite sides of the second beyond them (SideOutwardAlong), else a
+// opposite sides of the second beyond them (SideOutwardNear), else a
 // touch. lo and hi are set to the first curve's parameters where the sides
-// were found (the stretch they tell of).
-unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol, double& lo, double& hi) {
+// were found (the stretch they tell of), sides to the sides before the
+// first and past the last (0 where none was found).
+unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double tol, double& lo, double& hi,
+                           int sides[2]) {
     const MbCrossPoint *first = nullptr, *last = nullptr;
     const double h = OrderAlong(a, b, first, last);
     lo = first->t1;
     hi = last->t1;
+    sides[0] = sides[1] = 0;
     if (!(h > 0.0)) return 1;
-    const int before = SideOutwardAlong(*first, -1, h, tol, &lo);
+    const int before = SideOutwardNear(*first, -1, h, tol, &lo);
+    sides[0] = before;
     if (before == 0) return 1;
-    const int after = SideOutwardAlong(*last, 1, h, tol, &hi);
+    const int after = SideOutwardNear(*last, 1, h, tol, &hi);
+    sides[1] = after;
     return after != 0 && after != before ? 0 : 1;
+}
+
+// The side of c2 on which c1 lies at the first place between the record r
+// and the record o of the pair (the shorter way round a closed first curve)
+// where the curves part by more than tol: 64 even steps of the first curve
+// from r toward o, short of o. The doubling steps of SideOutward pass over
+// a dip that parts the curves by more than tol but not twice it, and take
+// the side beyond o; where o is a contact of its own, the side of the dip
+// is the one that tells what the curves did at r. kNotParted where they
+// stay within tol at every step.
+int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol) {
+    const MbCurve2D& c1 = *r.curve1;
+    const double d = AlongFrom(c1, r.t1, o.t1);
+    if (!std::isfinite(d) || d == 0.0) return kNotParted;
+    constexpr int kSteps = 64;
+    double v = r.t2;
+    for (int i = 1; i < kSteps; ++i) {
+        const int side = SideWhereFootSettled(c1, *r.curve2, r.t1 + d * i / kSteps, v, 0.5 * tol);
+        if (side != kNotParted) return side;
+    }
+    return kNotParted;
 }
 
 // Removes the records from on that drop marks (drop[k - from]).
@@ -775,7 +812,8 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
     // A record that stands alone for a contact is labelled by the sides of
     // the second curve on which the first lies both ways out from it, where
-    // they part by more than twice tol, with no other record of the pair
+    // they part by more than twice tol (else, where they stay within that,
+    // more than tol: SideOutwardNear), with no other record of the pair
     // between: a touch where they are the same, a crossing where they
     // differ. A crossing at a small angle within the tolerance may be
     // found as a touch, and a touch that rounding split into two crossings
@@ -819,9 +857,9 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
         if (!std::isfinite(h)) return;
         double lo = r.t1, hi = r.t1;
-        const int before = SideOutwardAlong(r, -1, h, tol, &lo);
+        const int before = SideOutwardNear(r, -1, h, tol, &lo);
         if (before == 0) return;
-        const int after = SideOutwardAlong(r, 1, h, tol, &hi);
+        const int after = SideOutwardNear(r, 1, h, tol, &hi);
         if (after == 0 || (r.state == 0) != (after == before)) return;
         for (uint32_t k = from; k < end; ++k) {
             const MbCrossPoint& o = result[k];
@@ -1094,9 +1132,16 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
-            r.state = ContactState(result[first], result[last], tol, lo, hi);
-            bool passed = false;
-            for (uint32_t k = from; k < end && !passed && r.state == 0; ++k) {
+            int sides[2];
+            r.state = ContactState(result[first], result[last], tol, lo, hi, sides);
+            // The records of other contacts between the group and the
+            // places its sides were found: the nearest one beyond either
+            // end (near[0] before the first, near[1] past the last), and
+            // whether one lies among the group's own.
+            bool passed = false, among = false;
+            int64_t near[2] = {-1, -1};
+            double nearest[2] = {0.0, 0.0};
+            for (uint32_t k = from; k < end && !among && r.state == 0; ++k) {
                 const MbCrossPoint& o = result[k];
                 if (o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
                 bool member = false;
@@ -1104,7 +1149,29 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
                     member = along[j].k == k && along[j].group == g;
                 if (member) continue;
                 const double d = AlongFrom(*r.curve1, r.t1, o.t1);
-                passed = d >= lo - r.t1 && d <= hi - r.t1;
+                if (!(d >= lo - r.t1 && d <= hi - r.t1)) continue;
+                passed = true;
+                if (d > low && d < high) {
+                    among = true;
+                } else {
+                    const int side = d <= low ? 0 : 1;
+                    if (near[side] < 0 || std::fabs(d) < std::fabs(nearest[side]))
+                        near[side] = k, nearest[side] = d;
+                }
+            }
+            // Where a record of another contact lies beyond an end, the
+            // side there is taken where the curves first part by more than
+            // the tolerance short of it; the contact stays a crossing only
+            // where the sides so taken still differ.
+            if (passed && !among && !stretch) {
+                const uint32_t ends[2] = {first, last};
+                for (int side = 0; side < 2; ++side) {
+                    if (near[side] < 0) continue;
+                    sides[side] = SideBeforeRecord(result[ends[side]], result[uint32_t(near[side])], tol);
+                    if (sides[side] == kNotParted) sides[side] = 0;
+                }
+                passed = sides[0] == 0 || sides[1] == 0;
+                if (!passed) r.state = sides[0] != sides[1] ? 0 : 1;
             }
             if (passed && !stretch) r.state = 1;
         }
