@@ -832,20 +832,152 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // a stretch the curves share to rounding (a curve lying on its mirror
     // image over a stretch): there, as at a point where they meet at a
     // small angle, the sides beyond tell a crossing from a touch.
+    auto partsBeside = [&](const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
+                           const MbCartPoint& p, double speed) {
+        const double h = speed > 0.0 ? apart / speed : 0.0;
+        if (!(h > 0.0) || !std::isfinite(h)) return true;
+        const double rounding = CoordinateRounding(p), flat = 64.0 * rounding;
+        auto gapAt = [&](double s) {
+            double u = t2;
+            const MbCartPoint q = PointAt(c1, s);
+            return LocalFoot(c2, q, u).DistanceToPoint(q);
+        };
+        for (const int dir : {-1, 1}) {
+            const double s = t1 + dir * h;
+            if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
+            const double gap = gapAt(s);
+            if (gap > flat) continue;
+            // Within 64 roundings at h, the curves still part beyond
+            // rounding where they meet at the point to the rounding of
+            // evaluating them (64 units of the last place) and the gap
+            // grows as the square of the distance (a tangency whose
+            // curvatures differ little there): at h it is beyond rounding,
+            // and about four times that at h / 2, which is about four times
+            // that at h / 4. A stretch the curves share to rounding shows no
+            // such growth; nor does a crossing of a curve and its mirror
+            // image at a place where the curve runs along the mirror, whose
+            // gap grows as the cube, or whose curves lie a little apart at
+            // the place where their tangents run parallel.
+            const double meet = gapAt(t1), half = gapAt(t1 + dir * 0.5 * h),
+                         quarter = gapAt(t1 + dir * 0.25 * h);
+            auto square = [](double far, double near) { return far >= 3.0 * near && far <= 6.0 * near; };
+            if (!(meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
+                return false;
+        }
+        return true;
+    };
     auto tangentAtAPoint = [&](const Along& a) {
         if (!(a.sine <= 1e-12)) return false;
         const MbCrossPoint& r = result[a.k];
+        return partsBeside(*r.curve1, *r.curve2, r.t1, r.t2, r.p, a.speed);
+    };
+    // The sine of the angle from the second curve's tangent at the foot of
+    // the first curve's point at s (looked for from u, u set to it) to the
+    // first curve's tangent there; gap and at are set to the distance from
+    // that point to the foot and to the point.
+    auto sineAt = [](const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double& gap,
+                     MbCartPoint& at) {
+        MbCartPoint p;
+        MbVector d1, d2;
+        c1.Explore(s, 1, p, &d1);
+        const MbCartPoint q = LocalFoot(c2, p, u);
+        MbCartPoint f;
+        c2.Explore(u, 1, f, &d2);
+        gap = p.DistanceToPoint(q);
+        at = p;
+        const double l = d1.Length() * d2.Length();
+        return l > 0.0 ? d1.Cross(d2) / l : 0.0;
+    };
+    // Whether the curves meet to rounding at the first curve's point at s
+    // (the second's foot looked for from u), their tangents parallel to
+    // rounding there, and part beyond rounding on both sides of it.
+    auto meetsParallel = [&](const MbCurve2D& c1, const MbCurve2D& c2, double s, double u) {
+        double gap = 0.0;
+        MbCartPoint at;
+        const double sine = sineAt(c1, c2, s, u, gap, at);
+        return std::fabs(sine) <= 1e-12 && gap <= CoordinateRounding(at) &&
+               partsBeside(c1, c2, s, u, at, FirstDerAt(c1, s).Length());
+    };
+    // Whether the point where the tangents run parallel nearest a record
+    // where they nearly do (Newton's method on the sine of the angle between
+    // them along the first curve) is a tangency at a point: the touch
+    // beside a knot or a seam, whose records all lie a little off it.
+    auto tangentNear = [&](const MbCrossPoint& r) {
         const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
-        const double h = a.speed > 0.0 ? apart / a.speed : 0.0;
-        if (!(h > 0.0) || !std::isfinite(h)) return true;
-        const double flat = 64.0 * CoordinateRounding(r.p);
-        for (const double s : {r.t1 - h, r.t1 + h}) {
-            if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
-            double u = r.t2;
-            const MbCartPoint q = PointAt(c1, s);
-            if (LocalFoot(c2, q, u).DistanceToPoint(q) <= flat) return false;
+        const double range = c1.GetTMax() - c1.GetTMin();
+        const double step = 1e-9 * range;
+        if (!(step > 0.0) || !std::isfinite(step)) return false;
+        double s = r.t1, u = r.t2, gap = 0.0;
+        MbCartPoint at;
+        for (int i = 0; i < 8; ++i) {
+            double v = u;
+            const double sine = sineAt(c1, c2, s, v, gap, at);
+            if (std::fabs(sine) <= 1e-12) return meetsParallel(c1, c2, s, v);
+            double w = v;
+            const double slope = (sineAt(c1, c2, s + step, w, gap, at) - sine) / step;
+            const double next = s - sine / slope;
+            if (!std::isfinite(next) || std::fabs(next - r.t1) > 1e-3 * range) return false;
+            if (!c1.IsClosed() && (next < c1.GetTMin() || next > c1.GetTMax())) return false;
+            s = next;
+            u = v;
         }
-        return true;
+        return false;
+    };
+    // Whether a contact from the first curve's parameter from1 (the
+    // second's from2) on to to1 holds a tangency at a point where no record
+    // of it sits: the records of a touch beside a knot or a seam,
+    // where the curves also cross nearby, may all lie off the point where
+    // the tangents run parallel. The sine of the angle between the tangents
+    // is followed along the first curve from from1 to to1; at each change of its
+    // sign the point where it vanishes is sought by halving, and is a
+    // tangency where the curves meet there to rounding and part beyond
+    // rounding on both sides of it (as at a record, tangentAtAPoint). The
+    // place between two close crossings where the tangents turn parallel
+    // lies where the curves are apart by more than rounding, and is none.
+    auto tangentBetween = [&](const MbCurve2D& c1, const MbCurve2D& c2, double from1, double from2,
+                              double to1) {
+        double d = to1 - from1;
+        if (c1.IsClosed()) {
+            const double period = c1.GetTMax() - c1.GetTMin();
+            if (period > 0.0) d -= period * std::round(d / period);
+        }
+        if (!(d > 0.0) || !std::isfinite(d)) return false;
+        constexpr int kSteps = 16;
+        double u = from2, gap = 0.0;
+        MbCartPoint at;
+        double s0 = from1, u0 = from2;
+        double sine0 = sineAt(c1, c2, s0, u, gap, at);
+        u0 = u;
+        for (int i = 1; i <= kSteps; ++i) {
+            double s1 = i == kSteps ? from1 + d : from1 + d * i / kSteps, u1 = u0;
+            const double sine1 = sineAt(c1, c2, s1, u1, gap, at);
+            if ((sine0 < 0.0) != (sine1 < 0.0) && sine0 != 0.0 && sine1 != 0.0) {
+                double lo = s0, hi = s1, ulo = u0, sineLo = sine0;
+                for (int k = 0; k < 64 && lo < hi; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    if (!(mid > lo && mid < hi)) break;
+                    double um = ulo;
+                    const double sm = sineAt(c1, c2, mid, um, gap, at);
+                    if (sm == 0.0) {
+                        lo = hi = mid;
+                        ulo = um;
+                        break;
+                    }
+                    if ((sm < 0.0) == (sineLo < 0.0)) {
+                        lo = mid;
+                        ulo = um;
+                        sineLo = sm;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                if (meetsParallel(c1, c2, lo, ulo)) return true;
+            }
+            s0 = s1;
+            u0 = u1;
+            sine0 = sine1;
+        }
+        return false;
     };
     auto labelLone = [&](const Along& a) {
         MbCrossPoint& r = result[a.k];
@@ -867,6 +999,11 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             const double d = AlongFrom(c1, r.t1, o.t1);
             if (d >= lo - r.t1 && d <= hi - r.t1) return;
         }
+        // A touch record a little off the tangency it stands for (the
+        // curves crossing close beside it, over a knot or a seam) stays.
+        if (r.state == 1 && after != before &&
+            (tangentNear(r) || tangentBetween(c1, *r.curve2, lo, r.t2, hi)))
+            return;
         r.state = after == before ? 1 : 0;
     };
     // The contact tolerance of the smaller curve: a crossing and a touch
@@ -1128,7 +1265,9 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && tangentAtAPoint(*parallel))) {
+        if (audited || (!stretch && (tangentAtAPoint(*parallel) || tangentNear(result[parallel->k]) ||
+                                     tangentBetween(*r.curve1, *r.curve2, result[first].t1, result[first].t2,
+                                                    result[last].t1)))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;

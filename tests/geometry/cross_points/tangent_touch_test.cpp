@@ -3504,6 +3504,51 @@ TEST(TangentTouch, CircleOnASimpleKnotBesideAShortPiece) {
     ExpectOneTouchEach(cases);
 }
 
+// Ellipses touching an order 3 NURBS 1e-10 of a span from an inner knot and
+// at a closed curve's seam, where the curve's curvature jumps: in exact
+// arithmetic the curves also cross within 1e-7 of the size of the touch (40
+// digits), and no record of the contact need sit where the tangents run
+// parallel. The curves meet there with parallel tangents and part as the
+// square of the distance on both sides: a tangency at a point, one touch.
+TEST(TangentTouch, TouchWithACrossingBesideAKnotOrASeam) {
+    std::vector<EdgeTouch> cases;
+    cases.push_back(
+        {"ellipse beside an inner knot",
+         Ellipse(3.255995737816499, 0.87267096546989187, MbCartPoint(24.337997656260143, 37.787592245272421),
+                 -2.1117485312474051, true),
+         std::make_unique<MbNurbs>(
+             Make(3, false,
+                  Pts({{79.67345480141401, 52.807045624159286},
+                       {40.892839137929371, 64.163582457613245},
+                       {16.483266011198786, 27.623645413928831},
+                       {83.978437811527186, 6.1238392519639717}}),
+                  Vals({1, 1, 1, 1}),
+                  Vals({-1.866269219137086, -1.866269219137086, -1.866269219137086, -1.2891381677693445,
+                        -1.0373694166328296, -1.0373694166328296, -1.0373694166328296}))),
+         {23.89739221561187, 38.722229700374754},
+         -1});
+    cases.push_back(
+        {"ellipse at a seam",
+         Ellipse(30.298006221707872, 9.9138672439339786, MbCartPoint(63.052422575817765, 51.616403600431155),
+                 1.6907382137143658, true),
+         std::make_unique<MbNurbs>(
+             Make(3, true,
+                  Pts({{75.093614777926689, 40.994288552732719},
+                       {69.688960982698347, 71.884834436066456},
+                       {58.095139291726696, 46.313440955170172},
+                       {51.94194570995262, 26.760507519965785},
+                       {51.252868039646522, 65.417365101231695},
+                       {24.975036217539063, 58.050133303453975}}),
+                  Vals({1.8774814991671551, 2.0077896247153828, 0.82895875815977238, 2.0105248062279282,
+                        0.6896983932466807, 1.9853951769730931}),
+                  Vals({-0.40614882384172635, 0.46898442839450682, 1.7647513340842629, 2.9529413632682262,
+                        3.6488428182170436, 4.3977103933610708, 5.8488379504321317, 6.7239712026683645,
+                        8.019738108358121, 9.2079281375420834, 9.9038295924909008}))),
+         {72.183921542590468, 57.624773279050331},
+         -1});
+    ExpectOneTouchEach(cases);
+}
+
 } // namespace
 
 } // namespace tangent_touch_test
