@@ -73,6 +73,33 @@ void ExpectMirrorCrossings(int order, const SArray<MbCartPoint>& points, const S
     });
 }
 
+// A stretch of the curve's parameter that holds one place, and the state
+// of its point (-1 where not checked).
+struct Place {
+    double lo, hi;
+    int state;
+};
+
+// The points of a mirror pair (the image first where swapped): one point a
+// place, of its state, on both curves to 1e-9 of the size.
+void ExpectOnePointAPlace(const SArray<MbCrossPoint>& got, bool swapped, const std::vector<Place>& places,
+                          double size) {
+    for (const Place& place : places) {
+        int n = 0;
+        for (const MbCrossPoint& r : got) {
+            const double t = swapped ? r.t2 : r.t1;
+            if (t < place.lo || t > place.hi) continue;
+            ++n;
+            if (place.state >= 0) {
+                EXPECT_EQ(r.state, place.state) << t;
+            }
+            EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * size);
+            EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * size);
+        }
+        EXPECT_EQ(n, 1) << place.lo << " " << place.hi;
+    }
+}
+
 // A bump of depth at c, w wide on either side: depth (1 - u^2)^3, u = (x -
 // c) / w.
 struct Bump {
@@ -633,10 +660,6 @@ TEST(MirrorCrossings, CrossingsBesideDipsAndTouchesOfTurnedGraphs) {
 // mirror's line there, and the largest distance between the curves in the
 // gaps on either side.
 TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
-    struct Place {
-        double lo, hi; // the stretch of the curve's parameter
-        int state;     // -1 where not checked
-    };
     struct Stretched {
         const char* what;
         int order;
@@ -659,7 +682,7 @@ TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
           {0.037054515078042777, 0.0058999495670330427, -3.7493990846146729e-06}},
          4.5046793396915463,
          MbCartPoint(48.238446795069066, 19.207353574204262),
-         {{-0.0303, -0.0046, -1}, {0.0077, 0.0324, -1}}},
+         {{-0.0303, -0.0046, 0}, {0.0077, 0.0324, -1}}},
         // 23 changes of side over [-0.0156, 0.0118], dips of 8.7e-5 and
         // 4.4e-5 beside.
         {"order 3, 23 changes of side",
@@ -671,7 +694,7 @@ TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
           {-0.021957845950762431, 0.0068242914387005461, 4.3543689529428184e-05}},
          3.7895886968622858,
          MbCartPoint(-28.758112945919635, 11.634666626827425),
-         {{-0.0156, 0.0118, -1}}},
+         {{-0.0156, 0.0118, 0}}},
         // A crossing at -0.0079, a crossing at a small angle near -0.0033 and
         // the touch at 0 (the top of the parabola), 70 points about it; the
         // curves part by 2.7e-6 and 5.9e-7, 2.07 times the tolerance,
@@ -691,20 +714,7 @@ TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
         const WavyGraph g(c.order, c.h, c.a, c.lift, c.bumps, c.angle, c.shift);
         MirrorPoints(c.order, g.points, g.knots, g.o, g.normal,
                      [&](const SArray<MbCrossPoint>& got, bool swapped) {
-                         for (const Place& place : c.places) {
-                             int n = 0;
-                             for (const MbCrossPoint& r : got) {
-                                 const double t = swapped ? r.t2 : r.t1;
-                                 if (t < place.lo || t > place.hi) continue;
-                                 ++n;
-                                 if (place.state >= 0) {
-                                     EXPECT_EQ(r.state, place.state) << t;
-                                 }
-                                 EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * 227.0);
-                                 EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * 227.0);
-                             }
-                             EXPECT_EQ(n, 1) << place.lo << " " << place.hi;
-                         }
+                         ExpectOnePointAPlace(got, swapped, c.places, 227.0);
                      });
     }
 }
@@ -717,10 +727,6 @@ TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
 // at the contact tolerance, and the largest distance between the curves
 // on either side).
 TEST(MirrorCrossings, SmallAngleCrossingsOfGraphsGivenByTheirPoles) {
-    struct Place {
-        double lo, hi; // the stretch of the curve's parameter
-        int state;
-    };
     struct Poles {
         const char* what;
         int order;
@@ -1287,18 +1293,7 @@ TEST(MirrorCrossings, SmallAngleCrossingsOfGraphsGivenByTheirPoles) {
         for (const double k : c.knots) knots.Add(k);
         const MbVector normal(-c.dir.y, c.dir.x);
         MirrorPoints(c.order, points, knots, c.o, normal, [&](const SArray<MbCrossPoint>& got, bool swapped) {
-            for (const Place& place : c.places) {
-                int n = 0;
-                for (const MbCrossPoint& r : got) {
-                    const double t = swapped ? r.t2 : r.t1;
-                    if (t < place.lo || t > place.hi) continue;
-                    ++n;
-                    EXPECT_EQ(r.state, place.state) << t;
-                    EXPECT_LT(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p), 1e-9 * c.size);
-                    EXPECT_LT(PointAt(*r.curve2, r.t2).DistanceToPoint(r.p), 1e-9 * c.size);
-                }
-                EXPECT_EQ(n, 1) << place.lo << " " << place.hi;
-            }
+            ExpectOnePointAPlace(got, swapped, c.places, c.size);
         });
     }
 }
