@@ -936,11 +936,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // lies where the curves are apart by more than rounding, and is none.
     auto tangentBetween = [&](const MbCurve2D& c1, const MbCurve2D& c2, double from1, double from2,
                               double to1) {
-        double d = to1 - from1;
-        if (c1.IsClosed()) {
-            const double period = c1.GetTMax() - c1.GetTMin();
-            if (period > 0.0) d -= period * std::round(d / period);
-        }
+        const double d = AlongFrom(c1, from1, to1);
         if (!(d > 0.0) || !std::isfinite(d)) return false;
         constexpr int kSteps = 16;
         double u = from2, gap = 0.0;
