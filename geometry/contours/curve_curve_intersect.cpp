@@ -313,7 +313,8 @@ bool SolvedNumerically(const MbCurve2D& c) {
     }
 }
 
-// The diagonal of the box of the bounded curves of a pair (0 when none is).
+} // namespace
+
 double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
     MbRect box;
     for (const MbCurve2D* c : {&a, &b})
@@ -321,6 +322,8 @@ double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
     if (box.IsEmpty()) return 0.0;
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
 }
+
+namespace {
 
 // --- how far apart two curves run along a stretch ------------------------------
 
@@ -824,105 +827,17 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // A curve against a straight one is labelled by the changes of side of
     // its exact distance afterwards (KeepSideChanges).
     const bool audited = ChecksSideChanges(*first.curve1, *first.curve2);
-    // Whether the curves part beside a record where their tangents run
-    // parallel to rounding: a tangency at a point, a touch however the
-    // curves lie beside it (a circle touching an order-3 curve at a knot,
-    // whose curvatures on either side lie on either side of the circle's,
-    // stays within the tolerance for a few 1e-5 of the size there). Not so
-    // a stretch the curves share to rounding (a curve lying on its mirror
-    // image over a stretch): there, as at a point where they meet at a
-    // small angle, the sides beyond tell a crossing from a touch.
-    auto partsBeside = [&](const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
-                           const MbCartPoint& p, double speed) {
-        const double h = speed > 0.0 ? apart / speed : 0.0;
-        if (!(h > 0.0) || !std::isfinite(h)) return true;
-        const double rounding = CoordinateRounding(p), flat = 64.0 * rounding;
-        auto gapAt = [&](double s) {
-            double u = t2;
-            const MbCartPoint q = PointAt(c1, s);
-            return LocalFoot(c2, q, u).DistanceToPoint(q);
-        };
-        for (const int dir : {-1, 1}) {
-            const double s = t1 + dir * h;
-            if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
-            const double gap = gapAt(s);
-            if (gap > flat) continue;
-            // Within 64 roundings at h, the curves still part beyond
-            // rounding where they meet at the point to the rounding of
-            // evaluating them (64 units of the last place) and the gap
-            // grows as the square of the distance (a tangency whose
-            // curvatures differ little there): at h it is beyond rounding,
-            // and about four times that at h / 2, which is about four times
-            // that at h / 4. A stretch the curves share to rounding shows no
-            // such growth; nor does a crossing of a curve and its mirror
-            // image at a place where the curve runs along the mirror, whose
-            // gap grows as the cube, or whose curves lie a little apart at
-            // the place where their tangents run parallel.
-            const double meet = gapAt(t1), half = gapAt(t1 + dir * 0.5 * h),
-                         quarter = gapAt(t1 + dir * 0.25 * h);
-            auto square = [](double far, double near) { return far >= 3.0 * near && far <= 6.0 * near; };
-            if (!(meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
-                return false;
-        }
-        return true;
-    };
     auto tangentAtAPoint = [&](const Along& a) {
         if (!(a.sine <= 1e-12)) return false;
         const MbCrossPoint& r = result[a.k];
-        return partsBeside(*r.curve1, *r.curve2, r.t1, r.t2, r.p, a.speed);
+        return PartsBeside(*r.curve1, *r.curve2, r.t1, r.t2, r.p, a.speed, apart);
     };
-    // The sine of the angle from the second curve's tangent at the foot of
-    // the first curve's point at s (looked for from u, u set to it) to the
-    // first curve's tangent there; gap and at are set to the distance from
-    // that point to the foot and to the point.
     auto sineAt = [](const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double& gap,
-                     MbCartPoint& at) {
-        MbCartPoint p;
-        MbVector d1, d2;
-        c1.Explore(s, 1, p, &d1);
-        const MbCartPoint q = LocalFoot(c2, p, u);
-        MbCartPoint f;
-        c2.Explore(u, 1, f, &d2);
-        gap = p.DistanceToPoint(q);
-        at = p;
-        const double l = d1.Length() * d2.Length();
-        return l > 0.0 ? d1.Cross(d2) / l : 0.0;
-    };
-    // Whether the curves meet to rounding at the first curve's point at s
-    // (the second's foot looked for from u), their tangents parallel to
-    // rounding there, and part beyond rounding on both sides of it.
+                     MbCartPoint& at) { return TangentSine(c1, c2, s, u, gap, at); };
     auto meetsParallel = [&](const MbCurve2D& c1, const MbCurve2D& c2, double s, double u) {
-        double gap = 0.0;
-        MbCartPoint at;
-        const double sine = sineAt(c1, c2, s, u, gap, at);
-        return std::fabs(sine) <= 1e-12 && gap <= CoordinateRounding(at) &&
-               partsBeside(c1, c2, s, u, at, FirstDerAt(c1, s).Length());
+        return MeetsParallel(c1, c2, s, u, apart);
     };
-    // Whether the point where the tangents run parallel nearest a record
-    // where they nearly do (Newton's method on the sine of the angle between
-    // them along the first curve) is a tangency at a point: the touch
-    // beside a knot or a seam, whose records all lie a little off it.
-    auto tangentNear = [&](const MbCrossPoint& r) {
-        const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
-        const double range = c1.GetTMax() - c1.GetTMin();
-        const double step = 1e-9 * range;
-        if (!(step > 0.0) || !std::isfinite(step)) return false;
-        double s = r.t1, u = r.t2, gap = 0.0;
-        MbCartPoint at;
-        for (int i = 0; i < 8; ++i) {
-            double v = u;
-            const double sine = sineAt(c1, c2, s, v, gap, at);
-            if (std::fabs(sine) <= 1e-12) return meetsParallel(c1, c2, s, v);
-            double w = v;
-            const double slope = (sineAt(c1, c2, s + step, w, gap, at) - sine) / step;
-            const double next = s - sine / slope;
-            if (!std::isfinite(next) || std::fabs(next - r.t1) > 1e-3 * range) return false;
-            if (!c1.IsClosed() && (next < c1.GetTMin() || next > c1.GetTMax())) return false;
-            s = next;
-            u = v;
-        }
-        return false;
-    };
+    auto tangentNear = [&](const MbCrossPoint& r) { return TangentNear(r, apart); };
     // Whether a contact from the first curve's parameter from1 (the
     // second's from2) on to to1 holds a tangency at a point where no record
     // of it sits: the records of a touch beside a knot or a seam,

@@ -3004,6 +3004,96 @@ void MbCurve2D::IntersectHorizontal(double y, SArray<double>& params) const {
     CurveIntersectHorizontal(*this, y, params);
 }
 
+double TangentSine(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double& gap,
+                   MbCartPoint& at) {
+    MbCartPoint p;
+    MbVector d1, d2;
+    c1.Explore(s, 1, p, &d1);
+    const MbCartPoint q = LocalFoot(c2, p, u);
+    MbCartPoint f;
+    c2.Explore(u, 1, f, &d2);
+    gap = p.DistanceToPoint(q);
+    at = p;
+    const double l = d1.Length() * d2.Length();
+    return l > 0.0 ? d1.Cross(d2) / l : 0.0;
+}
+
+bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2, const MbCartPoint& p,
+                 double speed, double apart) {
+    const double h = speed > 0.0 ? apart / speed : 0.0;
+    if (!(h > 0.0) || !std::isfinite(h)) return true;
+    const double rounding = CoordinateRounding(p), flat = 64.0 * rounding;
+    auto gapAt = [&](double s) {
+        double u = t2;
+        const MbCartPoint q = PointAt(c1, s);
+        return LocalFoot(c2, q, u).DistanceToPoint(q);
+    };
+    for (const int dir : {-1, 1}) {
+        const double s = t1 + dir * h;
+        if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
+        const double gap = gapAt(s);
+        if (gap > flat) continue;
+        // Within 64 roundings at h, the curves still part beyond rounding
+        // where they meet at the point to the rounding of evaluating them
+        // (64 units of the last place) and the gap grows as the square of
+        // the distance (a tangency whose curvatures differ little there):
+        // at h it is beyond rounding, and about four times that at h / 2,
+        // which is about four times that at h / 4. A stretch the curves
+        // share to rounding shows no such growth; nor does a crossing of a
+        // curve and its mirror image at a place where the curve runs along
+        // the mirror, whose gap grows as the cube, or whose curves lie a
+        // little apart at the place where their tangents run parallel.
+        const double meet = gapAt(t1), half = gapAt(t1 + dir * 0.5 * h), quarter = gapAt(t1 + dir * 0.25 * h);
+        auto square = [](double far, double near) { return far >= 3.0 * near && far <= 6.0 * near; };
+        if (!(meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
+            return false;
+    }
+    return true;
+}
+
+bool MeetsParallel(const MbCurve2D& c1, const MbCurve2D& c2, double s, double u, double apart) {
+    double gap = 0.0;
+    MbCartPoint at;
+    const double sine = TangentSine(c1, c2, s, u, gap, at);
+    return std::fabs(sine) <= 1e-12 && gap <= CoordinateRounding(at) &&
+           PartsBeside(c1, c2, s, u, at, FirstDerAt(c1, s).Length(), apart);
+}
+
+bool TangentAtRecord(const MbCrossPoint& r, double apart) {
+    if (!r.curve1 || !r.curve2) return false;
+    MbCartPoint p1, p2;
+    MbVector d1, d2;
+    double t1 = r.t1, t2 = r.t2;
+    r.curve1->Explore(t1, 1, p1, &d1);
+    r.curve2->Explore(t2, 1, p2, &d2);
+    const double l = d1.Length() * d2.Length();
+    const double sine = l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0;
+    return sine <= 1e-12 && PartsBeside(*r.curve1, *r.curve2, r.t1, r.t2, r.p, d1.Length(), apart);
+}
+
+bool TangentNear(const MbCrossPoint& r, double apart) {
+    if (!r.curve1 || !r.curve2) return false;
+    const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
+    const double range = c1.GetTMax() - c1.GetTMin();
+    const double step = 1e-9 * range;
+    if (!(step > 0.0) || !std::isfinite(step)) return false;
+    double s = r.t1, u = r.t2, gap = 0.0;
+    MbCartPoint at;
+    for (int i = 0; i < 8; ++i) {
+        double v = u;
+        const double sine = TangentSine(c1, c2, s, v, gap, at);
+        if (std::fabs(sine) <= 1e-12) return MeetsParallel(c1, c2, s, v, apart);
+        double w = v;
+        const double slope = (TangentSine(c1, c2, s + step, w, gap, at) - sine) / step;
+        const double next = s - sine / slope;
+        if (!std::isfinite(next) || std::fabs(next - r.t1) > 1e-3 * range) return false;
+        if (!c1.IsClosed() && (next < c1.GetTMin() || next > c1.GetTMax())) return false;
+        s = next;
+        u = v;
+    }
+    return false;
+}
+
 void MbCurve2D::IntersectVertical(double x, SArray<double>& params) const {
     CurveIntersectVertical(*this, x, params);
 }

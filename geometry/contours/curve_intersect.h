@@ -45,6 +45,41 @@ bool RefineLineTouch(const MbLine& line, const MbCurve2D& curve, double tol, dou
 // slope of the distance from u (held inside the range of an open curve),
 // kept while they bring the point nearer; u is set to it.
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u);
+// The diagonal of the box of the bounded curves of a pair (0 when none is).
+double PairExtent(const MbCurve2D& a, const MbCurve2D& b);
+// Tangency at a point: where two curves meet to rounding with tangents
+// parallel to rounding and part beyond rounding on both sides within apart
+// (1e-5 of the pair's size), the contact is a touch however the curves lie
+// beyond it (a circle touching an order-3 curve at a knot, whose curvatures
+// on either side lie on either side of the circle's, stays within the
+// tolerance for a few 1e-5 of the size there). Not so a stretch the curves
+// share to rounding (a curve lying on its mirror image over a stretch):
+// there, as at a point where they meet at a small angle, the sides beyond
+// tell a crossing from a touch.
+//
+// The sine of the angle from c2's tangent at the foot of c1's point at s
+// (looked for from u, u set to it) to c1's tangent there; gap and at are set
+// to the distance from that point to the foot and to the point.
+double TangentSine(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double& gap,
+                   MbCartPoint& at);
+// Whether the curves part beyond rounding on both sides of c1's parameter
+// t1 (c2's foot looked for from t2), where they meet at p and c1 runs at
+// speed: within apart along c1, their gap beyond rounding, or growing as
+// the square of the distance from a meeting to rounding.
+bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2, const MbCartPoint& p,
+                 double speed, double apart);
+// Whether the curves meet to rounding at c1's point at s (c2's foot looked
+// for from u), their tangents parallel to rounding there, and part beyond
+// rounding on both sides of it.
+bool MeetsParallel(const MbCurve2D& c1, const MbCurve2D& c2, double s, double u, double apart);
+// Whether the record r is a tangency at a point: its tangents parallel to
+// rounding and the curves parting beside it.
+bool TangentAtRecord(const MbCrossPoint& r, double apart);
+// Whether the point where the tangents run parallel nearest the record r,
+// where they nearly do (Newton's method on the sine of the angle between
+// them along the first curve), is a tangency at a point: the touch beside a
+// knot or a seam, whose records all lie a little off it.
+bool TangentNear(const MbCrossPoint& r, double apart);
 // How c1's point at s lies against c2 (its foot looked for from u, u set
 // to it): on c2's side +1 or -1 once they part by more than twice tol,
 // kNotParted while they do not, 0 where the gap is not finite or the point
