@@ -471,12 +471,24 @@ public:
         // stalled where the curve leaves the line at the end of a stretch):
         // a touch, once every change was looked at within the budget.
         // Answers whether any such crossing became one.
+        // A touch at a tangency at a point (the curves meet there to
+        // rounding with parallel tangents and part beyond rounding on both
+        // sides of it) stays a touch whatever the sides beyond it, where no
+        // change it holds lies within 1e-5 of the size of it: the curve
+        // crosses the line farther on, over a knot or a seam, within the
+        // tolerance of it all the way from the touch.
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
+        const double reach = 1e-5 * PairExtent(first_, second_);
+        auto tangency = [&](uint32_t k) {
+            const MbCrossPoint& r = result_[k];
+            return r.state == 1 && (TangentAtRecord(r, reach) || TangentNear(r, reach)) &&
+                   NoChangeBeside(k, reach);
+        };
         bool apart = false;
         for (size_t i = 0; i < held_.size(); ++i) {
             MbCrossPoint& r = result_[from_ + uint32_t(i)];
             const bool atEnd = !curve_.IsClosed() && (CurveT(r) == tmin || CurveT(r) == tmax);
-            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1)) {
+            if (held_[i] % 2 == 1 && !(atEnd && r.state == 1) && !tangency(from_ + uint32_t(i))) {
                 r.state = 0;
             } else if (held_[i] > 0 && from_ + i >= added_) {
                 r.state = 1;
@@ -490,6 +502,43 @@ public:
     }
 
 private:
+    // Whether every change of side the record k holds lies farther than
+    // reach along the curve from it (the last place beyond the rounding on
+    // the side it comes from and the first on the other, found by halving
+    // the poles to the tolerance): a crossing nearer is the touch's own,
+    // and so is one across a closed curve's seam, whose place is not kept.
+    bool NoChangeBeside(uint32_t k, double reach) {
+        const double t = CurveT(result_[k]);
+        const double speed = FirstDerAt(curve_, t).Length();
+        const double h = speed > 0.0 ? reach / speed : 0.0;
+        if (!(h > 0.0) || !std::isfinite(h)) return false;
+        for (const Pass& pass : passes_) {
+            if (pass.k != k) continue;
+            if (pass.between.sign == 0 || budget_ <= 0) return false;
+            line_ = &(*pieces_)[pass.piece];
+            piece_ = pass.piece;
+            const double a = pass.between.a, b = pass.between.b;
+            const int sign = pass.between.sign;
+            std::vector<SideMark> marks;
+            Pieces(a, b,
+                   [&](const SidePoles& poles, double s, double e) { Scan(poles, s, e, true, 0, marks); });
+            double from = a, to = b;
+            for (const SideMark& m : marks) {
+                if (m.sign == sign) from = std::max(from, m.t);
+                if (m.sign == -sign && m.t > from) {
+                    to = m.t;
+                    break;
+                }
+            }
+            if (budget_ <= 0) return false;
+            // A closed curve's change may lie across its seam from the record.
+            const double period = curve_.IsClosed() ? curve_.GetTMax() - curve_.GetTMin() : 0.0;
+            for (const double shift : {0.0, period, -period})
+                if (to + shift > t - h && from + shift < t + h) return false;
+        }
+        return true;
+    }
+
     double F(double t) const { return (PointAt(curve_, t) - line_->a).Cross(line_->u); }
 
     // The parameters a record has on the curve and on the straight one.
@@ -738,7 +787,7 @@ private:
     void Hold(uint32_t k, int end = 0) {
         if (k - from_ >= held_.size()) held_.resize(k - from_ + 1, 0);
         held_[k - from_] += end != 0 ? 2 : 1;
-        passes_.push_back({k, piece_, end});
+        passes_.push_back({k, piece_, end, change_});
     }
 
     // The distance is on the side sign at a and on the other at b, and
@@ -749,6 +798,7 @@ private:
     // between the last mark on the first side and the first on the other.
     // end tells where the change lies on the piece (as AtJoin).
     void Change(double a, double b, int sign, double lo, double hi, bool monotone, int end) {
+        change_ = {a, b, sign};
         // Where the distance runs one way from a to b, a record between
         // them (on both curves, so within the tolerance of the line) holds
         // the change.
@@ -839,6 +889,7 @@ private:
     // one, the range taken on through the seam; else a crossing is added at
     // the change of sign.
     void SeamChange(double a, double b, int sign, double lo, double hi) {
+        change_ = {};
         const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax(), period = tmax - tmin;
         if (!Candidates(a, tmax).empty() || !Candidates(tmin, b).empty()) {
             Hold(candidates_.front());
@@ -924,11 +975,21 @@ private:
     const std::vector<StraightPiece>* pieces_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
-    // The changes held: the record, the piece and where on it (as Hold).
+    // Where a change of side lies: between the curve's parameters a, on
+    // the side sign, and b (sign 0 where not known); that of the change
+    // looked at.
+    struct Between {
+        double a = 0.0, b = 0.0;
+        int sign = 0;
+    };
+    Between change_;
+    // The changes held: the record, the piece, where on it (as Hold) and
+    // between which parameters.
     struct Pass {
         uint32_t k;
         size_t piece;
         int end;
+        Between between;
     };
     std::vector<Pass> passes_;
     size_t piece_ = 0;

@@ -850,6 +850,89 @@ TEST(TangentTouch, ATouchBesideAKnotGivenOnceIsATouch) {
     ExpectOneTouchEach(cases);
 }
 
+// A line, a segment and a polyline along the tangent of a closed order 3
+// NURBS a little off a knot, where the curve crosses them again across the
+// knot, 1.4e-5, 2.8e-5 and 1.1e-4 of the size away (40 digits): within
+// 1e-5 of the size of the touch no crossing but the pair the rounding of
+// the tangent makes (a dip of below 1e-16 of the size), the curves parting
+// beyond rounding on both sides of it. A tangency at a point, a touch
+// whatever the sides beyond it; once given as a crossing, whichever curve
+// came first.
+TEST(TangentTouch, StraightTouchBesideAKnotWithACrossingPastItIsATouch) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<MbCurve2D> straight;
+        MbNurbs curve;
+        MbCartPoint touch;
+    };
+    SArray<MbCartPoint> corners;
+    corners.Add(MbCartPoint(44.617689631701609, 10.291515140674049));
+    corners.Add(MbCartPoint(35.179369098005473, -13.657261143861273));
+    Case cases[] = {
+        {"line",
+         std::make_unique<MbLine>(MbCartPoint(-69.499714476413814, -47.388260548611214),
+                                  MbDirection(MbVector(0.23694372430327754, 0.97152337671992872))),
+         Make(3, true,
+              Pts({{-68.043609808885151, -41.418147235127783},
+                   {-59.362784524410245, -5.8241078211367778},
+                   {-46.179960095022473, -30.51583607160639},
+                   {-39.444858490973736, 18.231847249944025},
+                   {-78.867557228577709, -53.969483573371626}}),
+              Vals({2.0239418358487873, 1.1822699239909087, 1.78668924099381, 1.3943766005430105,
+                    2.6878229018539312}),
+              Vals({-1.1672391435817646, -0.16723914358176462, 0.83276085641823538, 1.8327608564182354,
+                    2.8327608564182354, 3.8327608564182354, 4.8327608564182354, 5.8327608564182354,
+                    6.8327608564182354, 7.8327608564182354})),
+         MbCartPoint(-64.842553680501567, -28.292837803499257)},
+        {"segment",
+         std::make_unique<MbLineSeg>(MbCartPoint(-37.577981108704847, -0.7520869986924188),
+                                     MbCartPoint(-56.924840987068151, 7.227235763118605)),
+         Make(3, true,
+              Pts({{-41.656977494176886, 0.9304834825313506},
+                   {-55.786044583436222, 6.757345043274583},
+                   {2.7618696405360978, 29.900210631537199},
+                   {-62.158897725625913, -3.1201562301333894}}),
+              Vals({1, 1, 1, 1}),
+              Vals({-0.24637623299404598, 0.46590316915537733, 0.93643943468859947, 1.3347729529798311,
+                    2.6555931711883716, 3.3678725733377948, 3.8384088388710169, 4.2367423571622487,
+                    5.5575625753707891})),
+         MbCartPoint(-49.308820763678213, 4.0861222229894532)},
+        {"polyline", std::make_unique<MbPolyline>(corners, false),
+         Make(3, true,
+              Pts({{48.603371201339016, 20.403908212352732},
+                   {34.034019278452817, -16.562759898286579},
+                   {58.58340504502263, 28.416777017057839},
+                   {36.647840415911148, -17.217660016936776},
+                   {8.4843969252683209, -32.217693459453798},
+                   {11.758589839779052, -24.636281597492655}}),
+              Vals({1, 1, 1, 1, 1, 1}),
+              Vals({-1.7507737580336533, -0.54329126828201835, 0.48528138285623723, 1.3265024534314005,
+                    2.2751491377565456, 3.3314229070985109, 3.773214758715163, 4.9806972484667984,
+                    6.0092698996050542, 6.8504909701802177, 7.7991376545053628})),
+         MbCartPoint(40.58940152430668, 0.070144680830612316)},
+    };
+    for (const Case& c : cases) {
+        const double size = PairSize(*c.straight, c.curve);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (swapped ? " swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(&c.curve, c.straight.get(), got);
+            else
+                IntersectTwoCurves(c.straight.get(), &c.curve, got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            // The touch once, at the touch; the crossing past the knot is
+            // of its contact.
+            EXPECT_EQ(CountNear(got, c.touch, 1e-5 * size), 1) << got.Count() << " points";
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.touch) > 1e-5 * size) continue;
+                EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
+                EXPECT_EQ(r.state, 1);
+            }
+        }
+    }
+}
+
 // A line along the tangent of a closed order 6 rational NURBS 2e-10 of a
 // piece before a simple knot, at the very parameter at which the slope is
 // probed just inside that piece's end (the line's distance has its extremum
@@ -3431,15 +3514,16 @@ TEST(TangentTouch, ContactCutByASeamIsOnePlace) {
 
 // A polyline touching an order 3 rational closed NURBS 1.3e-5 of the
 // parameter before its seam: the touch dips across the polyline by 6.5e-15
-// (two crossings 4e-8 of the parameter apart), then the curve stays within
-// 5.1e-8 of the polyline (the contact tolerance 7.9e-8) and crosses it
-// 0.03 away (3.8e-4 of the size), 4.6e-4 of the parameter past the seam.
-// It comes in from the polyline's left and leaves on its right, and the
-// curves part by more than the tolerance nowhere between (40 digits): one
-// contact, a crossing, at the touch. Once given as a touch at the touch
-// and a crossing beyond the seam; the same wherever the seam lies, with
-// the three crossings elsewhere, whichever curve comes first.
-TEST(TangentTouch, PolylineContactCutByASeamIsOneCrossing) {
+// (two crossings 4e-8 of the parameter apart, the rounding of the tangent),
+// then the curve stays within 5.1e-8 of the polyline (the contact tolerance
+// 7.9e-8) and crosses it 0.03 away (3.8e-4 of the size), 4.6e-4 of the
+// parameter past the seam (40 digits). The curves meet at the touch with
+// parallel tangents and part beyond rounding on both sides of it before
+// that crossing: a tangency at a point, one touch at the touch whatever the
+// sides beyond it. Once given as a touch and a crossing beyond the seam,
+// then as one crossing; the same wherever the seam lies, with the three
+// crossings elsewhere, whichever curve comes first.
+TEST(TangentTouch, PolylineContactCutByASeamIsOneTouch) {
     const MbCartPoint touch(-44.05265830327407289608, -33.22384236896763713735);
     SArray<MbCartPoint> corners;
     for (const MbCartPoint& p : {MbCartPoint(-19.233702657491996, -33.400173651999353),
@@ -3471,7 +3555,7 @@ TEST(TangentTouch, PolylineContactCutByASeamIsOneCrossing) {
                  by)),
              touch, 4});
     }
-    ExpectOneTouchEach(cases, 0);
+    ExpectOneTouchEach(cases);
 }
 
 // A circle touching a closed order 6 NURBS on a simple knot, from outside
