@@ -3059,18 +3059,6 @@ bool MeetsParallel(const MbCurve2D& c1, const MbCurve2D& c2, double s, double u,
            PartsBeside(c1, c2, s, u, at, FirstDerAt(c1, s).Length(), apart);
 }
 
-bool TangentAtRecord(const MbCrossPoint& r, double apart) {
-    if (!r.curve1 || !r.curve2) return false;
-    MbCartPoint p1, p2;
-    MbVector d1, d2;
-    double t1 = r.t1, t2 = r.t2;
-    r.curve1->Explore(t1, 1, p1, &d1);
-    r.curve2->Explore(t2, 1, p2, &d2);
-    const double l = d1.Length() * d2.Length();
-    const double sine = l > 0.0 ? std::fabs(d1.Cross(d2)) / l : 0.0;
-    return sine <= 1e-12 && PartsBeside(*r.curve1, *r.curve2, r.t1, r.t2, r.p, d1.Length(), apart);
-}
-
 bool TangentNear(const MbCrossPoint& r, double apart) {
     if (!r.curve1 || !r.curve2) return false;
     const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;

@@ -72,9 +72,6 @@ bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
 // for from u), their tangents parallel to rounding there, and part beyond
 // rounding on both sides of it.
 bool MeetsParallel(const MbCurve2D& c1, const MbCurve2D& c2, double s, double u, double apart);
-// Whether the record r is a tangency at a point: its tangents parallel to
-// rounding and the curves parting beside it.
-bool TangentAtRecord(const MbCrossPoint& r, double apart);
 // Whether the point where the tangents run parallel nearest the record r,
 // where they nearly do (Newton's method on the sine of the angle between
 // them along the first curve), is a tangency at a point: the touch beside a

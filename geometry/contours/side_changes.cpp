@@ -473,7 +473,8 @@ public:
         // Answers whether any such crossing became one.
         // A touch at a tangency at a point (the curves meet there to
         // rounding with parallel tangents and part beyond rounding on both
-        // sides of it) stays a touch whatever the sides beyond it, where no
+        // sides of it: at the record, or where the tangents run parallel
+        // nearest it) stays a touch whatever the sides beyond it, where no
         // change it holds lies within 1e-5 of the size of it: the curve
         // crosses the line farther on, over a knot or a seam, within the
         // tolerance of it all the way from the touch.
@@ -481,7 +482,8 @@ public:
         const double reach = 1e-5 * PairExtent(first_, second_);
         auto tangency = [&](uint32_t k) {
             const MbCrossPoint& r = result_[k];
-            return r.state == 1 && (TangentAtRecord(r, reach) || TangentNear(r, reach)) &&
+            return r.state == 1 && r.curve1 && r.curve2 &&
+                   (MeetsParallel(*r.curve1, *r.curve2, r.t1, r.t2, reach) || TangentNear(r, reach)) &&
                    NoChangeBeside(k, reach);
         };
         bool apart = false;

@@ -25,7 +25,8 @@ bool ChecksSideChanges(const MbCurve2D& first, const MbCurve2D& second);
 // which lie on both curves to within tol: one from which the distance stays
 // within twice its own all the way to the change. A touch record that one
 // change holds becomes a crossing (one that a change in and a change out
-// hold stays a touch). Where no record holds a change, a crossing is added
+// hold stays a touch), but for a tangency at a point whose changes all lie
+// beyond 1e-5 of the pair's size from it. Where no record holds a change, a crossing is added
 // at the change of sign of the distance, on both curves to within tol,
 // curve1 and t1 on first. The work is bounded: past a budget of halvings
 // the records are kept as they are. A crossing record that no change
