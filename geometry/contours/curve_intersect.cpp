@@ -1903,6 +1903,14 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         foot[k] = v;
         if (!std::isfinite(gap[k]) || !std::isfinite(v)) return false;
     }
+    // Whether the parameter s of c1 lies strictly between the two: on a
+    // closed c1, whose searches fold their parameters into its range, s a
+    // whole number of periods on from there too (tb may lie past the seam).
+    const double period = c1.IsClosed() ? c1.GetTMax() - c1.GetTMin() : 0.0;
+    auto between = [&](double s) {
+        if (period > 0.0) s -= period * std::floor((s - ta) / period);
+        return s > ta && s < tb;
+    };
     // Whether c1 moves away from c2 at s (foot v found from where it is).
     auto parting = [&](double s, double& w) {
         const FootOnSecond f(c1, c2, s, w);
@@ -1917,7 +1925,7 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
             (parting(m, w) ? b : a) = m;
         }
         double s1 = 0.5 * (a + b), s2 = w;
-        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !(s1 > ta && s1 < tb)) return false;
+        if (!SolvePairTouch(c1, c2, tol, s1, s2) || !between(s1)) return false;
         // Only where the curves meet there to the rounding of their points:
         // curves that waver about each other within tol have turns of their
         // distance everywhere, none of them a touch between crossings. The
@@ -1931,7 +1939,7 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
         // (TouchBesideBump), where that lies between the crossings too.
         double n1 = s1, n2 = s2;
         TouchBesideBump(c1, c2, tol, n1, n2);
-        if (n1 > ta && n1 < tb) {
+        if (between(n1)) {
             s1 = n1;
             s2 = n2;
         }
@@ -2675,15 +2683,22 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // over (a curve and its mirror image cross off the mirror's line in
         // pairs, and such a pair may fall between the two crossings on the
         // line about a touch).
+        // Along a closed c1 the last crossings and the first are neighbours
+        // across its seam too, the first taken a period on.
         constexpr size_t kBranchSkips = 2;
-        for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+        const size_t count = crossings.size();
+        const double period1 = c1->IsClosed() ? b1 - a1 : 0.0;
+        const bool wraps = period1 > 0.0;
+        for (size_t k = 0; k < count && (wraps || k + 1 < count); ++k) {
             const MbCrossPoint& a = crossings[k];
-            for (size_t j = k + 1; j < crossings.size() && j <= k + 1 + kBranchSkips; ++j) {
-                const MbCrossPoint& b = crossings[j];
+            for (size_t j = k + 1; j <= k + 1 + kBranchSkips && j < (wraps ? k + count : count); ++j) {
+                const MbCrossPoint& b = crossings[j % count];
+                const bool across = j >= count;
+                const double bt1 = across ? b.t1 + period1 : b.t1;
                 const double lo = std::min(a.t2, b.t2), hi = std::max(a.t2, b.t2);
                 bool otherBranches = true;
                 for (size_t m = k + 1; m < j && otherBranches; ++m)
-                    otherBranches = crossings[m].t2 < lo || crossings[m].t2 > hi;
+                    otherBranches = crossings[m % count].t2 < lo || crossings[m % count].t2 > hi;
                 if (!otherBranches) break;
                 const double apart = a.p.DistanceToPoint(b.p);
                 if (!(apart <= kTouchBesideFarReach * size())) continue;
@@ -2693,9 +2708,9 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                       std::min(sa, sb) < kCompanionSine))
                     continue;
                 double t1 = 0.0, t2 = 0.0;
-                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, b.t1, b.t2, 0, contactTol(), size(), t1,
+                if (!TouchBetweenCrossings(*c1, *c2, a.t1, a.t2, bt1, b.t2, 0, contactTol(), size(), t1,
                                            t2) &&
-                    !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), size(), t1, t2))
+                    (across || !TouchBetweenAlongSecond(*c1, *c2, a, b, contactTol(), size(), t1, t2)))
                     continue;
                 addTouch(t1, t2);
             }

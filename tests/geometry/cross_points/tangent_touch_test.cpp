@@ -2402,6 +2402,29 @@ std::vector<EdgeTouch> FreshSeedTouches() {
                     2.6222812582411712, 4.5206388124844459, 4.7403311364989751, 5.99138274974651,
                     5.99138274974651, 7.3861492228355683, 8.3946369097671241})),
          0.21902709822055777, MbVector(0.91250624527214919, -0.40906277310374328)});
+    // A closed plain order 5 NURBS (F26) and its mirror image in the tangent
+    // at a simple inner knot, touching there between the last crossing
+    // along the curve, 0.044 of the parameter before it at a sine of
+    // 2.9e-4, and the first, past the seam (in 40 digits the curve keeps
+    // to one side of the mirror's line within 0.002 of the parameter about
+    // the knot, and parts from it by 2.4e-5 between the touch and the
+    // crossing before it).
+    mirrors.push_back(
+        {"F26",
+         Make(5, true,
+              Pts({{-6.4001244635006032, 7.1376555491657925},
+                   {17.10876918201042, -15.699033890954276},
+                   {31.361208469969569, -32.036090967571113},
+                   {30.039328925030759, 9.0681900784911065},
+                   {-13.230429279922511, 33.851283425475501},
+                   {-21.15268095583146, -15.320677768085659},
+                   {-27.505105247178765, 36.422355091462009}}),
+              Vals({1, 1, 1, 1, 1, 1, 1}),
+              Vals({-4.311169236773928, -3.6042181358754162, -1.6834144173479988, -0.67297718253847272,
+                    -0.40247928668601363, 1.3763749475219063, 2.5787228068490244, 2.5787228068490244,
+                    3.2856739077475359, 5.2064776262749533, 6.2169148610844793, 6.487412756936938,
+                    8.2662669911448585, 9.468614850471976, 9.468614850471976, 10.175565951370487})),
+         6.2169148610844793, MbVector(0.70168402969735055, -0.71248826128413345)});
     // A small open order 6 NURBS touched at a knot by a closed one 90 times
     // its size, moved onto it at a double knot of its own, between two
     // crossings of the large curve with the small one at sines of 0.04 and
@@ -2854,7 +2877,7 @@ std::vector<EdgeTouch> FreshSeedTouches(std::initializer_list<std::string> names
 }
 
 TEST(TangentTouch, FreshSeedsBesideEndsAndBetweenCrossings) {
-    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3", "F12", "F21", "F22", "F23", "F24", "F25"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F1", "F2", "F3", "F12", "F21", "F22", "F23", "F24", "F25", "F26"}));
 }
 
 // Corners of order 2 rational curves touching their mirror images (closed
