@@ -519,26 +519,32 @@ private:
             if (pass.between.sign == 0 || budget_ <= 0) return false;
             line_ = &(*pieces_)[pass.piece];
             piece_ = pass.piece;
-            const double a = pass.between.a, b = pass.between.b;
-            const int sign = pass.between.sign;
-            std::vector<SideMark> marks;
-            Pieces(a, b,
-                   [&](const SidePoles& poles, double s, double e) { Scan(poles, s, e, true, 0, marks); });
-            double from = a, to = b;
-            for (const SideMark& m : marks) {
-                if (m.sign == sign) from = std::max(from, m.t);
-                if (m.sign == -sign && m.t > from) {
-                    to = m.t;
-                    break;
-                }
-            }
-            if (budget_ <= 0) return false;
+            double from = 0.0, to = 0.0;
+            if (!NarrowChange(pass.between.a, pass.between.b, pass.between.sign, from, to)) return false;
             // A closed curve's change may lie across its seam from the record.
             const double period = curve_.IsClosed() ? curve_.GetTMax() - curve_.GetTMin() : 0.0;
             for (const double shift : {0.0, period, -period})
                 if (to + shift > t - h && from + shift < t + h) return false;
         }
         return true;
+    }
+
+    // The change of side from sign at a to the other at b narrowed by the
+    // curve's poles: from the last mark beyond the rounding on the side it
+    // comes from to the first on the other. False where the budget ran out.
+    bool NarrowChange(double a, double b, int sign, double& from, double& to) {
+        std::vector<SideMark> marks;
+        Pieces(a, b, [&](const SidePoles& poles, double s, double e) { Scan(poles, s, e, true, 0, marks); });
+        from = a;
+        to = b;
+        for (const SideMark& m : marks) {
+            if (m.sign == sign) from = std::max(from, m.t);
+            if (m.sign == -sign && m.t > from) {
+                to = m.t;
+                break;
+            }
+        }
+        return budget_ > 0;
     }
 
     double F(double t) const { return (PointAt(curve_, t) - line_->a).Cross(line_->u); }
@@ -851,17 +857,8 @@ private:
             }
         }
         if (budget_ <= 0) return;
-        std::vector<SideMark> marks;
-        Pieces(a, b, [&](const SidePoles& poles, double s, double e) { Scan(poles, s, e, true, 0, marks); });
-        double from = a, to = b;
-        for (const SideMark& m : marks) {
-            if (m.sign == sign) from = std::max(from, m.t);
-            if (m.sign == -sign && m.t > from) {
-                to = m.t;
-                break;
-            }
-        }
-        if (budget_ <= 0) return;
+        double from = 0.0, to = 0.0;
+        if (!NarrowChange(a, b, sign, from, to)) return;
         const double t = SignChange(from, to, sign);
         if (end != 0 && AlongNeighbour(t, end)) return;
         Add(t);
