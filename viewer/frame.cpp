@@ -291,7 +291,11 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
         }
         if (view2d_) {
             view2d_->SetDocument(document, currentPage_, false);
-            plat::TRect r = IsOleServerView() ? EmbeddedPictureRect() : PictureClient();
+            // The bars of a document shown before (zoomed in) take no room
+            // from the new one's fit.
+            plat::TRect r = IsOleServerView() ? EmbeddedPictureRect()
+                            : had             ? FittingClient()
+                                              : PictureClient();
             if (!r.IsEmpty()) view2d_->SetWindowRect(r);
         }
     }
@@ -655,16 +659,21 @@ void MyZorvenView::HideSmartBars() {
         plat::ShowScrollBar(GetHandle(), horz && vert ? plat::SB_BOTH : horz ? plat::SB_HORZ : plat::SB_VERT, false);
 }
 
-void MyZorvenView::ShowAll() {
-    StopViewerProcess();
+plat::TRect MyZorvenView::FittingClient() {
     // The smart scroll bars go while the window is measured, and the
     // scroller with them.
     HideSmartBars();
     plat::TScroller* scroller = Scroller;
     Scroller = nullptr;
     const plat::TRect client = PictureClient();
-    const int page = ShownPage();
     Scroller = scroller;
+    return client;
+}
+
+void MyZorvenView::ShowAll() {
+    StopViewerProcess();
+    const plat::TRect client = FittingClient();
+    const int page = ShownPage();
     if (!HasDocument()) return;
     if (!view2d_->SetWindowRect(client) && !view2d_->UpdateLayout()) return;
     UpdatePicture();

@@ -254,6 +254,9 @@ private:
     void Zoom(unsigned id);
     void ShowAll();
     void HideSmartBars();
+    // The picture's room for a picture that is to fit the window: measured
+    // with the smart bars hidden and without the scroller.
+    plat::TRect FittingClient();
     void ChoosePage();
     // Shows the 0-based page (within the document).
     void GoToPage(int page);

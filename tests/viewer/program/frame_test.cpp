@@ -699,6 +699,27 @@ TEST_F(FrameTest, ShowAllHidesTheSmartBarsWhileItMeasures) {
     EXPECT_FALSE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_HORZ));
 }
 
+// A document opened while the one before is zoomed in (its smart bars shown)
+// fits the whole window: the old bars take no room from it.
+TEST_F(FrameTest, ADocumentOpenedOverAZoomedOneFitsTheWholeWindow) {
+    const std::pair<SysDocumentType, const char*> cases[] = {{sdtSheet, "SetWindowRect 3,3,797,597"},
+                                                             {sdtText, "SetWindowRect 0,0,800,600"}};
+    for (auto [type, fitted] : cases) {
+        Show(sdtSheet);
+        View2D()->picture = plat::TRect(0, 0, 3000, 3000);
+        view->UpdatePicture();
+        ASSERT_TRUE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_VERT));
+        ASSERT_TRUE(plat::IsScrollBarShown(view->GetHandle(), plat::SB_HORZ));
+        View2D()->picture = plat::TRect();
+        calls.clear();
+        Show(type);
+        // (A text's picture may then be scrolled back to the window's edge.)
+        ASSERT_GE(calls.size(), 2u) << type;
+        EXPECT_EQ(calls[0], "SetDocument -1 0") << type;
+        EXPECT_EQ(calls[1], fitted) << type;
+    }
+}
+
 // A part's 3D object takes the bars' commands in its own window and, when
 // it asks, the picture's rectangle once the document is shown.
 TEST_F(FrameTest, APartsWindowIsTheBarsTargetAndGetsThePictureRectangle) {
