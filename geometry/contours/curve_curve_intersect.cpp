@@ -605,17 +605,14 @@ int SideWhereFootSettled(const MbCurve2D& c1, const MbCurve2D& c2, double s, dou
         q = PointAt(c2, u);
     }
     const MbVector w = p - q;
-    const double gap = w.Length();
-    if (!std::isfinite(gap)) return 0;
-    if (!(gap > 2.0 * tol)) return kNotParted;
+    if (const int parting = GapParting(w, tol); parting != kParted) return parting;
     // Held at an end of an open c2: c1 has gone on past it, and lies on
     // neither side.
     if (!c2.IsClosed() && !(u > c2.GetTMin() && u < c2.GetTMax())) return 0;
     int side = 0;
     for (const double v : {u - e, u, u + e}) {
         if (!inRange(v)) continue;
-        const double cross = FirstDerAt(c2, v).Cross(w);
-        const int here = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        const int here = SideOfTangent(FirstDerAt(c2, v), w);
         if (here == 0 || (side != 0 && here != side)) return kNotParted;
         side = here;
     }

@@ -2192,11 +2192,8 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
 
 int SideWhereParted(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol) {
     const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, u);
-    const double gap = p.DistanceToPoint(q);
-    if (!std::isfinite(gap)) return 0;
-    if (!(gap > 2.0 * tol)) return kNotParted;
-    const double cross = FirstDerAt(c2, u).Cross(p - q);
-    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    const int parting = GapParting(p - q, tol);
+    return parting == kParted ? SideOfTangent(FirstDerAt(c2, u), p - q) : parting;
 }
 
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
