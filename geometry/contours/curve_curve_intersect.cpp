@@ -756,6 +756,22 @@ int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol) {
     return kNotParted;
 }
 
+// The records of [from, end) of r's curves, but those skip names, that lie
+// d along r's first curve from r (AlongFrom) with d within [low, high]:
+// visit(k, d) is called for each in turn until one returns true, and
+// whether one did is returned.
+template <class Skip, class Visit>
+bool VisitRecordsAlong(const SArray<MbCrossPoint>& result, uint32_t from, uint32_t end, const MbCrossPoint& r,
+                       double low, double high, Skip skip, Visit visit) {
+    for (uint32_t k = from; k < end; ++k) {
+        const MbCrossPoint& o = result[k];
+        if (o.curve1 != r.curve1 || o.curve2 != r.curve2 || skip(k)) continue;
+        const double d = AlongFrom(*r.curve1, r.t1, o.t1);
+        if (d >= low && d <= high && visit(k, d)) return true;
+    }
+    return false;
+}
+
 // Removes the records from on that drop marks (drop[k - from]).
 void RemoveMarked(SArray<MbCrossPoint>& result, uint32_t from, const std::vector<char>& drop) {
     KeepFrom(result, from, [&](const MbCrossPoint&, uint32_t k) { return !drop[k - from]; });
@@ -901,12 +917,9 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (before == 0) return;
         const int after = SideOutwardNear(r, 1, h, tol, &hi);
         if (after == 0 || (r.state == 0) != (after == before)) return;
-        for (uint32_t k = from; k < end; ++k) {
-            const MbCrossPoint& o = result[k];
-            if (k == a.k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-            const double d = AlongFrom(c1, r.t1, o.t1);
-            if (d >= lo - r.t1 && d <= hi - r.t1) return;
-        }
+        auto own = [&](uint32_t k) { return k == a.k; };
+        auto any = [](uint32_t, double) { return true; };
+        if (VisitRecordsAlong(result, from, end, r, lo - r.t1, hi - r.t1, own, any)) return;
         // A touch record a little off the tangency it stands for (the
         // curves crossing close beside it, over a knot or a seam) stays.
         if (r.state == 1 && after != before &&
@@ -1188,24 +1201,20 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             bool passed = false, among = false;
             int64_t near[2] = {-1, -1};
             double nearest[2] = {0.0, 0.0};
-            for (uint32_t k = from; k < end && !among && r.state == 0; ++k) {
-                const MbCrossPoint& o = result[k];
-                if (o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-                bool member = false;
-                for (size_t j = 0; j < along.size() && !member; ++j)
-                    member = along[j].k == k && along[j].group == g;
-                if (member) continue;
-                const double d = AlongFrom(*r.curve1, r.t1, o.t1);
-                if (!(d >= lo - r.t1 && d <= hi - r.t1)) continue;
+            auto member = [&](uint32_t k) {
+                for (const Along& m : along)
+                    if (m.k == k && m.group == g) return true;
+                return false;
+            };
+            auto note = [&](uint32_t k, double d) {
                 passed = true;
-                if (d > low && d < high) {
-                    among = true;
-                } else {
-                    const int side = d <= low ? 0 : 1;
-                    if (near[side] < 0 || std::fabs(d) < std::fabs(nearest[side]))
-                        near[side] = k, nearest[side] = d;
-                }
-            }
+                if (d > low && d < high) return among = true;
+                const int side = d <= low ? 0 : 1;
+                if (near[side] < 0 || std::fabs(d) < std::fabs(nearest[side]))
+                    near[side] = k, nearest[side] = d;
+                return false;
+            };
+            if (r.state == 0) VisitRecordsAlong(result, from, end, r, lo - r.t1, hi - r.t1, member, note);
             // Where a record of another contact lies beyond an end, the
             // side there is taken where the curves first part by more than
             // the tolerance short of it; the contact stays a crossing only
@@ -1331,12 +1340,9 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
     auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
     const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
-    for (uint32_t j = from; j < result.Count(); ++j) {
-        const MbCrossPoint& o = result[j];
-        if (j == k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-        const double d = offset(o.t1);
-        if (d >= low && d <= high) return;
-    }
+    auto own = [&](uint32_t j) { return j == k; };
+    auto any = [](uint32_t, double) { return true; };
+    if (VisitRecordsAlong(result, from, result.Count(), r, low, high, own, any)) return;
     for (const auto& [c, t] : {std::pair<const MbCurve2D*, double*>{&c1, &best}, {&c2, &bestFoot}}) {
         const double start = c->GetTMin(), length = c->GetTMax() - start;
         if (c->IsClosed() && length > 0.0) *t -= length * std::floor((*t - start) / length);
