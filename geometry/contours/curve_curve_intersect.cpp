@@ -1186,14 +1186,19 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && (tangentAtAPoint(*parallel) || tangentNear(result[parallel->k]) ||
-                                     tangentBetween(*r.curve1, *r.curve2, result[first].t1, result[first].t2,
-                                                    result[last].t1)))) {
+        if (audited || (!stretch && tangentAtAPoint(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
             int sides[2];
             r.state = ContactState(result[first], result[last], tol, lo, hi, sides);
+            // A short group with a tangency near its most nearly parallel
+            // record, or between its ends, is a touch too: looked for only
+            // where the sides tell of a crossing, the one state it changes.
+            if (r.state == 0 && !stretch &&
+                (tangentNear(result[parallel->k]) ||
+                 tangentBetween(*r.curve1, *r.curve2, result[first].t1, result[first].t2, result[last].t1)))
+                r.state = 1;
             // The records of other contacts between the group and the
             // places its sides were found: the nearest one beyond either
             // end (near[0] before the first, near[1] past the last), and
