@@ -3040,6 +3040,9 @@ bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
         const MbCartPoint q = PointAt(c1, s);
         return LocalFoot(c2, q, u).DistanceToPoint(q);
     };
+    // The gap at the point itself, the same for both sides: measured once,
+    // where the first side asks for it.
+    std::optional<double> meet;
     for (const int dir : {-1, 1}) {
         const double s = t1 + dir * h;
         if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
@@ -3055,9 +3058,10 @@ bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
         // curve and its mirror image at a place where the curve runs along
         // the mirror, whose gap grows as the cube, or whose curves lie a
         // little apart at the place where their tangents run parallel.
-        const double meet = gapAt(t1), half = gapAt(t1 + dir * 0.5 * h), quarter = gapAt(t1 + dir * 0.25 * h);
+        if (!meet) meet = gapAt(t1);
+        const double half = gapAt(t1 + dir * 0.5 * h), quarter = gapAt(t1 + dir * 0.25 * h);
         auto square = [](double far, double near) { return far >= 3.0 * near && far <= 6.0 * near; };
-        if (!(meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
+        if (!(*meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
             return false;
     }
     return true;
