@@ -605,17 +605,14 @@ int SideWhereFootSettled(const MbCurve2D& c1, const MbCurve2D& c2, double s, dou
         q = PointAt(c2, u);
     }
     const MbVector w = p - q;
-    const double gap = w.Length();
-    if (!std::isfinite(gap)) return 0;
-    if (!(gap > 2.0 * tol)) return kNotParted;
+    if (const int parting = GapParting(w, tol); parting != kParted) return parting;
     // Held at an end of an open c2: c1 has gone on past it, and lies on
     // neither side.
     if (!c2.IsClosed() && !(u > c2.GetTMin() && u < c2.GetTMax())) return 0;
     int side = 0;
     for (const double v : {u - e, u, u + e}) {
         if (!inRange(v)) continue;
-        const double cross = FirstDerAt(c2, v).Cross(w);
-        const int here = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        const int here = SideOfTangent(FirstDerAt(c2, v), w);
         if (here == 0 || (side != 0 && here != side)) return kNotParted;
         side = here;
     }
@@ -757,6 +754,22 @@ int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol) {
         if (side != kNotParted) return side;
     }
     return kNotParted;
+}
+
+// The records of [from, end) of r's curves, but those skip names, that lie
+// d along r's first curve from r (AlongFrom) with d within [low, high]:
+// visit(k, d) is called for each in turn until one returns true, and
+// whether one did is returned.
+template <class Skip, class Visit>
+bool VisitRecordsAlong(const SArray<MbCrossPoint>& result, uint32_t from, uint32_t end, const MbCrossPoint& r,
+                       double low, double high, Skip skip, Visit visit) {
+    for (uint32_t k = from; k < end; ++k) {
+        const MbCrossPoint& o = result[k];
+        if (o.curve1 != r.curve1 || o.curve2 != r.curve2 || skip(k)) continue;
+        const double d = AlongFrom(*r.curve1, r.t1, o.t1);
+        if (d >= low && d <= high && visit(k, d)) return true;
+    }
+    return false;
 }
 
 // Removes the records from on that drop marks (drop[k - from]).
@@ -904,12 +917,9 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (before == 0) return;
         const int after = SideOutwardNear(r, 1, h, tol, &hi);
         if (after == 0 || (r.state == 0) != (after == before)) return;
-        for (uint32_t k = from; k < end; ++k) {
-            const MbCrossPoint& o = result[k];
-            if (k == a.k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-            const double d = AlongFrom(c1, r.t1, o.t1);
-            if (d >= lo - r.t1 && d <= hi - r.t1) return;
-        }
+        auto own = [&](uint32_t k) { return k == a.k; };
+        auto any = [](uint32_t, double) { return true; };
+        if (VisitRecordsAlong(result, from, end, r, lo - r.t1, hi - r.t1, own, any)) return;
         // A touch record a little off the tangency it stands for (the
         // curves crossing close beside it, over a knot or a seam) stays.
         if (r.state == 1 && after != before &&
@@ -1176,14 +1186,19 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && (tangentAtAPoint(*parallel) || tangentNear(result[parallel->k]) ||
-                                     tangentBetween(*r.curve1, *r.curve2, result[first].t1, result[first].t2,
-                                                    result[last].t1)))) {
+        if (audited || (!stretch && tangentAtAPoint(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
             int sides[2];
             r.state = ContactState(result[first], result[last], tol, lo, hi, sides);
+            // A short group with a tangency near its most nearly parallel
+            // record, or between its ends, is a touch too: looked for only
+            // where the sides tell of a crossing, the one state it changes.
+            if (r.state == 0 && !stretch &&
+                (tangentNear(result[parallel->k]) ||
+                 tangentBetween(*r.curve1, *r.curve2, result[first].t1, result[first].t2, result[last].t1)))
+                r.state = 1;
             // The records of other contacts between the group and the
             // places its sides were found: the nearest one beyond either
             // end (near[0] before the first, near[1] past the last), and
@@ -1191,24 +1206,20 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             bool passed = false, among = false;
             int64_t near[2] = {-1, -1};
             double nearest[2] = {0.0, 0.0};
-            for (uint32_t k = from; k < end && !among && r.state == 0; ++k) {
-                const MbCrossPoint& o = result[k];
-                if (o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-                bool member = false;
-                for (size_t j = 0; j < along.size() && !member; ++j)
-                    member = along[j].k == k && along[j].group == g;
-                if (member) continue;
-                const double d = AlongFrom(*r.curve1, r.t1, o.t1);
-                if (!(d >= lo - r.t1 && d <= hi - r.t1)) continue;
+            auto member = [&](uint32_t k) {
+                for (const Along& m : along)
+                    if (m.k == k && m.group == g) return true;
+                return false;
+            };
+            auto note = [&](uint32_t k, double d) {
                 passed = true;
-                if (d > low && d < high) {
-                    among = true;
-                } else {
-                    const int side = d <= low ? 0 : 1;
-                    if (near[side] < 0 || std::fabs(d) < std::fabs(nearest[side]))
-                        near[side] = k, nearest[side] = d;
-                }
-            }
+                if (d > low && d < high) return among = true;
+                const int side = d <= low ? 0 : 1;
+                if (near[side] < 0 || std::fabs(d) < std::fabs(nearest[side]))
+                    near[side] = k, nearest[side] = d;
+                return false;
+            };
+            if (r.state == 0) VisitRecordsAlong(result, from, end, r, lo - r.t1, hi - r.t1, member, note);
             // Where a record of another contact lies beyond an end, the
             // side there is taken where the curves first part by more than
             // the tolerance short of it; the contact stays a crossing only
@@ -1334,12 +1345,9 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
     auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
     const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
-    for (uint32_t j = from; j < result.Count(); ++j) {
-        const MbCrossPoint& o = result[j];
-        if (j == k || o.curve1 != r.curve1 || o.curve2 != r.curve2) continue;
-        const double d = offset(o.t1);
-        if (d >= low && d <= high) return;
-    }
+    auto own = [&](uint32_t j) { return j == k; };
+    auto any = [](uint32_t, double) { return true; };
+    if (VisitRecordsAlong(result, from, result.Count(), r, low, high, own, any)) return;
     for (const auto& [c, t] : {std::pair<const MbCurve2D*, double*>{&c1, &best}, {&c2, &bestFoot}}) {
         const double start = c->GetTMin(), length = c->GetTMax() - start;
         if (c->IsClosed() && length > 0.0) *t -= length * std::floor((*t - start) / length);

@@ -2192,11 +2192,8 @@ int CurveApproachNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthE
 
 int SideWhereParted(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol) {
     const MbCartPoint p = PointAt(c1, s), q = LocalFoot(c2, p, u);
-    const double gap = p.DistanceToPoint(q);
-    if (!std::isfinite(gap)) return 0;
-    if (!(gap > 2.0 * tol)) return kNotParted;
-    const double cross = FirstDerAt(c2, u).Cross(p - q);
-    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+    const int parting = GapParting(p - q, tol);
+    return parting == kParted ? SideOfTangent(FirstDerAt(c2, u), p - q) : parting;
 }
 
 MbCartPoint LocalFoot(const MbCurve2D& c, const MbCartPoint& q, double& u) {
@@ -3043,6 +3040,9 @@ bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
         const MbCartPoint q = PointAt(c1, s);
         return LocalFoot(c2, q, u).DistanceToPoint(q);
     };
+    // The gap at the point itself, the same for both sides: measured once,
+    // where the first side asks for it.
+    std::optional<double> meet;
     for (const int dir : {-1, 1}) {
         const double s = t1 + dir * h;
         if (!c1.IsClosed() && (s < c1.GetTMin() || s > c1.GetTMax())) continue;
@@ -3058,9 +3058,10 @@ bool PartsBeside(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
         // curve and its mirror image at a place where the curve runs along
         // the mirror, whose gap grows as the cube, or whose curves lie a
         // little apart at the place where their tangents run parallel.
-        const double meet = gapAt(t1), half = gapAt(t1 + dir * 0.5 * h), quarter = gapAt(t1 + dir * 0.25 * h);
+        if (!meet) meet = gapAt(t1);
+        const double half = gapAt(t1 + dir * 0.5 * h), quarter = gapAt(t1 + dir * 0.25 * h);
         auto square = [](double far, double near) { return far >= 3.0 * near && far <= 6.0 * near; };
-        if (!(meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
+        if (!(*meet <= rounding / 16.0 && gap > rounding && square(gap, half) && square(half, quarter)))
             return false;
     }
     return true;

@@ -18,6 +18,8 @@
 //
 // The walks keep their state per call: the functions are reentrant.
 
+#include <cmath>
+
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/solvers.h"
 
@@ -83,6 +85,22 @@ bool TangentNear(const MbCrossPoint& r, double apart);
 // lies along c2's tangent.
 constexpr int kNotParted = 2;
 int SideWhereParted(const MbCurve2D& c1, const MbCurve2D& c2, double s, double& u, double tol);
+// What the gap w from c2's foot to c1's point tells before a side is taken:
+// 0 where its length is not finite, kNotParted where it is no more than
+// twice tol, kParted where the curves part there and the side is the one
+// of c2's tangent (SideOfTangent).
+constexpr int kParted = 3;
+inline int GapParting(const MbVector& w, double tol) {
+    const double gap = w.Length();
+    if (!std::isfinite(gap)) return 0;
+    return gap > 2.0 * tol ? kParted : kNotParted;
+}
+// The side of the tangent d on which w lies: +1 to its left, -1 to its
+// right, 0 along it.
+inline int SideOfTangent(const MbVector& d, const MbVector& w) {
+    const double cross = d.Cross(w);
+    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+}
 // Midpoints of the meeting points, t1 and curve1 on c1, t2 and curve2 on
 // c2; two open curves sharing an end get it with the exact end parameters.
 void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCrossPoint>& result);
