@@ -1554,6 +1554,20 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
 void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SArray<MbCrossPoint>& result) {
     const bool closed = contour->IsClosed();
     const double tmin = contour->GetTMin(), tmax = contour->GetTMax();
+    // Whether a segment's point at t is the seam's: within the contact
+    // tolerance of the contour's size (measured at first need).
+    double seamTol = -1.0;
+    MbCartPoint seam;
+    auto atSeam = [&](const MbCurve2D& segment, double t) {
+        if (seamTol < 0.0) {
+            MbRect box;
+            contour->AddYourGabaritTo(box);
+            seamTol =
+                box.IsEmpty() ? 0.0 : ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
+            seam = PointAt(*contour, tmin);
+        }
+        return PointAt(segment, t).DistanceToPoint(seam) <= seamTol;
+    };
     double offset = 0.0;
     for (size_t i = 0; i < contour->GetSegmentsCount(); ++i) {
         const MbCurve2D* segment = contour->GetSegment(i);
@@ -1562,12 +1576,19 @@ void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SAr
         IntersectTwoCurves(curve, segment, work);
         const double segMin = segment->GetTMin();
         for (MbCrossPoint& w : work) {
+            const double own = w.t2;
             w.t2 = offset + (w.t2 - segMin);
             w.curve2 = contour;
             // The seam of a closed contour has one parameter, its start: the point
-            // merges with the same point found on the first segment.
+            // merges with the same point found on the first segment. A parameter
+            // next to the seam takes it only where the point barely moves: a
+            // segment that runs fast for its parameter (a long line segment over
+            // 0..1) holds a crossing within paramEpsilon of the seam yet apart
+            // from it, which keeps its own parameter.
             if (closed &&
-                (std::fabs(w.t2 - tmin) < Math::paramEpsilon || std::fabs(w.t2 - tmax) < Math::paramEpsilon))
+                (std::fabs(w.t2 - tmin) < Math::paramEpsilon ||
+                 std::fabs(w.t2 - tmax) < Math::paramEpsilon) &&
+                atSeam(*segment, own))
                 w.t2 = tmin;
             AddOrMergeCrossPoint(result, w, Math::paramEpsilon);
         }

@@ -18,6 +18,7 @@
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
@@ -373,6 +374,46 @@ std::vector<WorkedPair> WorkedPairs() {
          {{{53.086144154754095, -62.945651440450831}, 1},
           {{53.167446121256, -62.993192321270}, 0},
           {{45.727433212503939, -58.536855318692517}, 0}}});
+    // The closed contour's seam is a tip 9 degrees wide, the start of a
+    // rational quadratic and the end of the closing segment (0..1 over 105):
+    // a span of the polygon passes 1.1e-7 from the tip, crossing the segment
+    // 5.8e-7 and the quadratic 3.3e-7 from it, 2.6e-7 apart, one point
+    // within LengthEps. Its state is left open (-1). The segment's crossing,
+    // 5.5e-9 before the contour's end, was named by the seam's parameter.
+    out.push_back(
+        {"a closed order 2 NURBS crossing both legs of a closed contour's tip at its seam",
+         std::unique_ptr<MbCurve2D>(Chain(
+             {Nurbs(3, false,
+                    Pts({{2.0143058848233295, -0.91171053322334927},
+                         {-21.779064259529139, -82.291229974738656},
+                         {2.9804315033760176, -3.7403726201030665},
+                         {51.744365911810178, 3.5739497577923274},
+                         {31.082667417132495, -5.0278269315200887},
+                         {35.814443440042453, -0.16743266515765498},
+                         {-25.211482537584818, -62.576554694778743}}),
+                    Vals({1.0674251978467846, 1.8491120037634312, 0.39450089045777131, 0.52865778905273852,
+                          2.4069091604366819, 0.51005856900113178, 1.0022969493285976}),
+                    Vals({-2.3984352077861724, -2.3984352077861724, -2.3984352077861724, -0.78838670555975288,
+                          -0.0088709905257524646, 1.0652918287693318, 2.1468877824174539, 2.3480133038908937,
+                          2.3480133038908937, 2.3480133038908937})),
+              new MbLineSegment(MbCartPoint(-25.211482537584811, -62.576554694778729),
+                                MbCartPoint(-43.108488119600466, -96.093483614228063)),
+              new MbLineSegment(MbCartPoint(-43.108488119600466, -96.093483614228063),
+                                MbCartPoint(2.0143058848233295, -0.91171053322334572))})),
+         std::unique_ptr<MbCurve2D>(
+             Nurbs(2, true,
+                   Pts({{84.862444177447912, -30.73620964494252},
+                        {40.290529592458213, 50.429773595784908},
+                        {-17.097685037330848, -26.547415794958638},
+                        {8.5485098078146677, -61.79846221427912}}),
+                   Vals({1, 1, 1, 1}),
+                   Vals({0.65086819098810711, 1.7398446397831506, 2.0606998970960633, 2.6998440993122692,
+                         3.3451735698655751, 4.4341500186606186, 4.7550052759735308}))),
+         {{{2.014305637583359960445498, -0.9117110547499753644601332}, -1},
+          {{-12.88430677018833740579153, -32.33876198779592491266049}, 0},
+          {{-8.801634473460798279214327, -37.95045103234274597422027}, 0},
+          {{-7.086246761013429922171954, -40.30827496075527521833915}, 0},
+          {{-5.529019348958409060192262, -42.44870538792956340897456}, 0}}});
     out.push_back(
         {"a NURBS touching a span of an order 2 NURBS 2.2e-7 from its corner",
          std::unique_ptr<MbCurve2D>(Nurbs(

@@ -128,6 +128,42 @@ TEST(CrossingPrecision, CrossingsBesideACirclesSeamKeepTheirAngle) {
     }
 }
 
+// A line crossing a closed contour of segments (each over 0..1, some 1500
+// long) beside its seam at (0, 0): within 1e-8 of the seam in parameter,
+// yet 5e-6 and 6.6e-6 from it in space, farther than the contact tolerance
+// (1e-6), the crossing keeps its own parameter; one within rounding of the
+// seam takes the seam's. In both orders.
+TEST(CrossingPrecision, CrossingsBesideAContoursSeamKeepTheirParameter) {
+    MbContour contour;
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(1000, -1000))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(1000, -1000), MbCartPoint(0, 1000))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 1000), MbCartPoint(0, 0))));
+    ASSERT_TRUE(contour.IsClosed());
+    // The line through (0, y) along (1, 0.5) crosses the closing segment at
+    // (0, y) for y > 0, the first at (-y / 1.5, y / 1.5) for y < 0, and the
+    // second far off at ((1000 - y) / 2.5, ...).
+    for (const double y : {5e-6, -7e-6, 1e-13}) {
+        const MbLine line(MbCartPoint(0, y), MbDirection(MbVector(1, 0.5)));
+        const MbCartPoint nearSeam = y > 0.0 ? MbCartPoint(0, y) : MbCartPoint(-y / 1.5, y / 1.5);
+        for (const bool contourFirst : {true, false}) {
+            SArray<MbCrossPoint> got;
+            if (contourFirst)
+                IntersectTwoCurves(&contour, &line, got);
+            else
+                IntersectTwoCurves(&line, &contour, got);
+            ASSERT_EQ(got.Count(), 2u) << y << " " << contourFirst;
+            const MbCurve2D& c1 = contourFirst ? static_cast<const MbCurve2D&>(contour) : line;
+            const MbCurve2D& c2 = contourFirst ? static_cast<const MbCurve2D&>(line) : contour;
+            int atSeam = 0;
+            for (const MbCrossPoint& r : got) {
+                ExpectNames(r, c1, c2, 1e-10);
+                atSeam += r.p.DistanceToPoint(nearSeam) < 1e-10 ? 1 : 0;
+            }
+            EXPECT_EQ(atSeam, 1) << y << " " << contourFirst;
+        }
+    }
+}
+
 TEST(CrossingPrecision, TwoCrossingsCloseTogetherStayTwo) {
     // The line 1.3225e-8 below the top cuts it at 1.5 +- 1.15e-4.
     const MbLine line(MbCartPoint(-1, 2.25 - 1.3225e-8), MbDirection(1, 0));
