@@ -1185,8 +1185,15 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                 for (int y = 0; y < 2; ++y) {
                     const Joint j = HalvesJoint(joint, x, y);
                     const int next = j == Joint::none ? std::min(depth, kChordDepth) - 1 : depth - 1;
-                    started =
-                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, false, start, retries) || started;
+                    // Halves of a pair at a node that no longer share it
+                    // start from where their chords come nearest when none
+                    // of their own halves does: a branch leaving a corner
+                    // nearly backwards may waver across the arriving one and
+                    // cross it twice within one such pair of halves, where
+                    // no chords cross.
+                    const bool offNode = joint != Joint::none && j == Joint::none;
+                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, retries) ||
+                              started;
                 }
             }
         }

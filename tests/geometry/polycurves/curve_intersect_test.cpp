@@ -234,8 +234,9 @@ TEST(SelfIntersect, LoopingContourCrossesItself) {
 // The self-crossings of an offset of a looping contour (the one above, by
 // 0.1 to either side) are the same before its box is measured as after. To
 // the left the last line, x = -0.1, crosses the first, y = 0.1, and the arc
-// of radius 0.9 twice; to the right, x = 0.1 crosses y = -0.1 and the arc of
-// radius 1.1 once (its lower crossing lies past the arc's end).
+// of radius 0.9 twice, and the first line crosses the arc just past the
+// corner where the arc begins; to the right, x = 0.1 crosses y = -0.1 and
+// the arc of radius 1.1 once (its lower crossing lies past the arc's end).
 TEST(SelfIntersect, OffsetOfALoopGivesTheSamePointsBeforeItsBoxIsMeasured) {
     MbContour loop;
     ASSERT_TRUE(loop.AddSegmentOrDeleteCurve(new MbLineSegment(MbCartPoint(-0.5, 0), MbCartPoint(1, 0))));
@@ -246,7 +247,9 @@ TEST(SelfIntersect, OffsetOfALoopGivesTheSamePointsBeforeItsBoxIsMeasured) {
         std::vector<MbCartPoint> points;
     };
     const Case cases[] = {
-        {0.1, {MbCartPoint(-0.1, 0.1), MbCartPoint(-0.1, std::sqrt(0.8)), MbCartPoint(-0.1, -std::sqrt(0.8))}},
+        {0.1,
+         {MbCartPoint(-0.1, 0.1), MbCartPoint(-0.1, std::sqrt(0.8)), MbCartPoint(-0.1, -std::sqrt(0.8)),
+          MbCartPoint(std::sqrt(0.8), 0.1)}},
         {-0.1, {MbCartPoint(0.1, -0.1), MbCartPoint(0.1, std::sqrt(1.2))}},
     };
     for (const Case& c : cases) {
