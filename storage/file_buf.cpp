@@ -205,6 +205,10 @@ bool file_buf::outputInit() {
     oldTableBytes_ = 0;
     storedUsedEnd_ = dataEnd_;
     if (!allocWindow()) return false;
+    // A file only written is composed in memory until closing; a read-write
+    // session on an empty file keeps its empty tree on the disk until its
+    // new one is complete, as any session keeps its stored tree.
+    composing_ = (mode_ & (kModeRead | kModeWrite)) == kModeWrite;
     std::vector<uint8_t> header;
     put16(header, kMagic);
     put32(header, version_);
@@ -233,6 +237,14 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
         state_ |= kBadFormat;
         return false;
     }
+    if (composing_) {
+        if (uint64_t(offset) + n > image_.size()) {
+            state_ |= kBadFormat;
+            return false;
+        }
+        if (n) std::memcpy(buffer, image_.data() + offset, n);
+        return true;
+    }
     uint32_t bits = readExact(*file_, offset, buffer, uint32_t(n));
     if (bits & kIOError) ioFailed();
     state_ |= bits;
@@ -253,6 +265,17 @@ bool file_buf::sync() {
 }
 
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
+    if (composing_ && file_) {
+        if (n == 0) return true;
+        try {
+            if (uint64_t(offset) + n > image_.size()) image_.resize(std::size_t(offset) + n);
+        } catch (const std::bad_alloc&) {
+            state_ |= kNoMemory;
+            return false;
+        }
+        std::memcpy(image_.data() + offset, data, n);
+        return true;
+    }
     uint32_t done = 0;
     if (!file_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0 || file_->XWrite(data, uint32_t(n), &done) != 0 ||
         done != n) {
@@ -407,7 +430,17 @@ void file_buf::cutCluster(int cluster, uint16_t keep) {
 // ---------------------------------------------------------------------------
 // closing
 
-uint32_t file_buf::DOSFileLen() const { return file_ ? uint32_t(file_->Size()) : 0; }
+uint32_t file_buf::DOSFileLen() const {
+    if (!file_) return 0;
+    return composing_ ? uint32_t(image_.size()) : uint32_t(file_->Size());
+}
+
+bool file_buf::writeImage() {
+    composing_ = false;
+    const std::vector<uint8_t> image = std::move(image_);
+    image_ = {};
+    return (image.empty() || writeAt(0, image.data(), image.size())) && sync();
+}
 
 std::string file_buf::DOSFileName() const { return file_ ? file_->Name() : std::string(); }
 
@@ -503,14 +536,22 @@ bool file_buf::saveSys() {
         state_ |= kIOError;
         return false;
     }
-    // The stored header keeps pointing to the stored table until the new
-    // table and every cluster of the new tree are on the disk.
-    if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
-        !writeAt(0, header.data(), header.size()) || !sync())
+    const uint64_t end = uint64_t(dataEnd_) + table.size();
+    if (composing_) {
+        // A new file: its header as it stands in the end, then the whole
+        // file once, from its first byte to its last.
+        if (!writeAt(dataEnd_, table.data(), table.size()) || !writeAt(0, header.data(), header.size()))
+            return false;
+        if (image_.size() > end) image_.resize(std::size_t(end));
+        if (!writeImage()) return false;
+    } else if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
+               !writeAt(0, header.data(), header.size()) || !sync()) {
+        // The stored header keeps pointing to the stored table until the
+        // new table and every cluster of the new tree are on the disk.
         return false;
+    }
     oldTableOffset_ = dataEnd_;
     oldTableBytes_ = uint32_t(table.size());
-    const uint64_t end = uint64_t(dataEnd_) + table.size();
     if (file_->Size() > end && file_->XSetSize(end) != 0) {
         state_ |= kIOError;
         return false;

@@ -207,6 +207,35 @@ TEST(CatalogSessions, RepeatedSessionsDoNotGrowTheFile) {
     }
 }
 
+// A new file only written (as a save writes one) is written once, in order:
+// on a file system that drops every rewrite in place (FAT through FUSE does
+// so in a file of one cluster) it reads back whole, small or larger than the
+// file window.
+TEST(CatalogSessions, ANewFileNeedsNoRewriteInPlace) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("new.zdr");
+    const struct {
+        const char* name;
+        unsigned mode;
+        Tree tree;
+    } cases[] = {
+        {"a few small entries, writing", iobuf::kModeWrite, makeTree(3, 150, 5)},
+        {"past the file window, writing", iobuf::kModeWrite, makeTree(120, 1500, 9)},
+        {"past the file window, smoothed", iobuf::kModeWrite | iobuf::kModeSmooth, makeTree(120, 1500, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        {
+            faults::DroppingRewrites dropping;
+            ASSERT_TRUE(session(path, c.mode, {}, c.tree));
+        }
+        Tree t;
+        ASSERT_TRUE(readTree(path, t));
+        EXPECT_TRUE(t == c.tree) << describe(t);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, CatalogCrash, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
