@@ -238,11 +238,15 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
         return false;
     }
     if (composing_) {
-        if (uint64_t(offset) + n > image_.size()) {
+        if (uint64_t(offset) + n > imageSize_) {
             state_ |= kBadFormat;
             return false;
         }
-        if (n) std::memcpy(buffer, image_.data() + offset, n);
+        auto* out = static_cast<uint8_t*>(buffer);
+        eachImagePiece(offset, n, [&](uint8_t* piece, std::size_t length) {
+            std::memcpy(out, piece, length);
+            out += length;
+        });
         return true;
     }
     uint32_t bits = readExact(*file_, offset, buffer, uint32_t(n));
@@ -266,14 +270,25 @@ bool file_buf::sync() {
 
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
     if (composing_ && file_) {
-        if (n == 0) return true;
+        const uint64_t end = uint64_t(offset) + n;
         try {
-            if (uint64_t(offset) + n > image_.size()) image_.resize(std::size_t(offset) + n);
+            while (uint64_t(image_.size()) * kImageBlock < end)
+                image_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kImageBlock));
         } catch (const std::bad_alloc&) {
             state_ |= kNoMemory;
             return false;
         }
-        std::memcpy(image_.data() + offset, data, n);
+        // What lies between the image's end and the write reads as zeros,
+        // as a file's hole does.
+        if (offset > imageSize_)
+            eachImagePiece(imageSize_, std::size_t(offset - imageSize_),
+                           [](uint8_t* piece, std::size_t length) { std::memset(piece, 0, length); });
+        const auto* in = static_cast<const uint8_t*>(data);
+        eachImagePiece(offset, n, [&](uint8_t* piece, std::size_t length) {
+            std::memcpy(piece, in, length);
+            in += length;
+        });
+        imageSize_ = std::max(imageSize_, end);
         return true;
     }
     uint32_t done = 0;
@@ -432,14 +447,34 @@ void file_buf::cutCluster(int cluster, uint16_t keep) {
 
 uint32_t file_buf::DOSFileLen() const {
     if (!file_) return 0;
-    return composing_ ? uint32_t(image_.size()) : uint32_t(file_->Size());
+    return composing_ ? uint32_t(imageSize_) : uint32_t(file_->Size());
+}
+
+template <class F>
+void file_buf::eachImagePiece(uint64_t offset, std::size_t n, F&& piece) {
+    while (n > 0) {
+        const std::size_t at = std::size_t(offset % kImageBlock);
+        const std::size_t length = std::min(n, kImageBlock - at);
+        piece(image_[std::size_t(offset / kImageBlock)].get() + at, length);
+        offset += length;
+        n -= length;
+    }
 }
 
 bool file_buf::writeImage() {
     composing_ = false;
-    const std::vector<uint8_t> image = std::move(image_);
-    image_ = {};
-    return (image.empty() || writeAt(0, image.data(), image.size())) && sync();
+    std::vector<std::unique_ptr<uint8_t[]>> blocks = std::move(image_);
+    image_.clear();
+    uint64_t left = imageSize_;
+    imageSize_ = 0;
+    // Block after block from the start, each let go once it is written.
+    for (std::size_t i = 0; left > 0; ++i) {
+        const std::size_t n = std::size_t(std::min<uint64_t>(left, kImageBlock));
+        if (!writeAt(uint32_t(i * kImageBlock), blocks[i].get(), n)) return false;
+        blocks[i].reset();
+        left -= n;
+    }
+    return sync();
 }
 
 std::string file_buf::DOSFileName() const { return file_ ? file_->Name() : std::string(); }
@@ -542,7 +577,7 @@ bool file_buf::saveSys() {
         // file once, from its first byte to its last.
         if (!writeAt(dataEnd_, table.data(), table.size()) || !writeAt(0, header.data(), header.size()))
             return false;
-        if (image_.size() > end) image_.resize(std::size_t(end));
+        imageSize_ = std::min(imageSize_, end);
         if (!writeImage()) return false;
     } else if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
                !writeAt(0, header.data(), header.size()) || !sync()) {

@@ -113,6 +113,10 @@ private:
     // Writes the image of a new file to the file in one pass and makes it
     // durable; from then on writes go to the file.
     bool writeImage();
+    // Hands `piece` the image's bytes from offset on, n of them, block by
+    // block (the blocks are there).
+    template <class F>
+    void eachImagePiece(uint64_t offset, std::size_t n, F&& piece);
     // Makes everything written so far durable; false with kIOError set.
     bool sync();
     // The file failed: kIOError, and the file layer's code kept when it is
@@ -147,8 +151,11 @@ private:
     std::vector<int> held_;
     // Where the stored tree's last cluster in use ends.
     uint32_t storedUsedEnd_ = 0;
-    // The bytes of a file only written, while it is composed in memory.
-    std::vector<uint8_t> image_;
+    // The bytes of a file only written, while it is composed in memory:
+    // blocks that are never moved as it grows, imageSize_ bytes of them in use.
+    static constexpr std::size_t kImageBlock = std::size_t(1) << 20;
+    std::vector<std::unique_ptr<uint8_t[]>> image_;
+    uint64_t imageSize_ = 0;
     bool composing_ = false;
     int fileError_ = 0;
 };

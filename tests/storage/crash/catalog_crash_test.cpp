@@ -220,8 +220,8 @@ TEST(CatalogSessions, ANewFileNeedsNoRewriteInPlace) {
         Tree tree;
     } cases[] = {
         {"a few small entries, writing", iobuf::kModeWrite, makeTree(3, 150, 5)},
-        {"past the file window, writing", iobuf::kModeWrite, makeTree(120, 1500, 9)},
-        {"past the file window, smoothed", iobuf::kModeWrite | iobuf::kModeSmooth, makeTree(120, 1500, 9)},
+        {"past the file window, writing", iobuf::kModeWrite, makeTree(800, 1500, 9)},
+        {"past the file window, smoothed", iobuf::kModeWrite | iobuf::kModeSmooth, makeTree(800, 1500, 9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
