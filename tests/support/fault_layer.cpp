@@ -175,8 +175,10 @@ ssize_t write(int fd, const void* data, size_t n) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
     if (g_dropRewrites.load()) {
         const int saved = errno;
+        // An appending file is written at its end, whatever its offset.
+        const int flags = ::fcntl(fd, F_GETFL);
         const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        const bool dropped = at >= 0 && Dropped(fd, at);
+        const bool dropped = flags >= 0 && !(flags & O_APPEND) && at >= 0 && Dropped(fd, at);
         if (dropped) ::lseek(fd, off_t(n), SEEK_CUR);
         errno = saved;
         if (dropped) return ssize_t(n);
