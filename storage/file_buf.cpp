@@ -269,6 +269,7 @@ bool file_buf::sync() {
 }
 
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
+    if (composing_ && file_ && uint64_t(offset) + n > kComposeLimit && !writeImage()) return false;
     if (composing_ && file_) {
         const uint64_t end = uint64_t(offset) + n;
         try {
@@ -474,7 +475,7 @@ bool file_buf::writeImage() {
         blocks[i].reset();
         left -= n;
     }
-    return sync();
+    return true;
 }
 
 std::string file_buf::DOSFileName() const { return file_ ? file_->Name() : std::string(); }
@@ -572,15 +573,14 @@ bool file_buf::saveSys() {
         return false;
     }
     const uint64_t end = uint64_t(dataEnd_) + table.size();
+    if (!writeAt(dataEnd_, table.data(), table.size())) return false;
     if (composing_) {
         // A new file: its header as it stands in the end, then the whole
         // file once, from its first byte to its last.
-        if (!writeAt(dataEnd_, table.data(), table.size()) || !writeAt(0, header.data(), header.size()))
-            return false;
+        if (!writeAt(0, header.data(), header.size())) return false;
         imageSize_ = std::min(imageSize_, end);
-        if (!writeImage()) return false;
-    } else if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
-               !writeAt(0, header.data(), header.size()) || !sync()) {
+        if (!writeImage() || !sync()) return false;
+    } else if (!sync() || !writeAt(0, header.data(), header.size()) || !sync()) {
         // The stored header keeps pointing to the stored table until the
         // new table and every cluster of the new tree are on the disk.
         return false;

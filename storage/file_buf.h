@@ -24,7 +24,8 @@
 // file system that drops a rewrite of a small file's first bytes, as FAT
 // through FUSE does, meets none), and it ends with the bytes it would hold
 // had each piece gone to the disk as it came. A failure deletes it, so the
-// order of its writes leaves nothing behind.
+// order of its writes leaves nothing behind. One that grows beyond a few
+// megabytes goes to the disk as it comes instead (kComposeLimit).
 //
 // A read-write session never disturbs the tree stored in the file until its
 // new tree is complete and durable: new clusters are written after the stored
@@ -110,8 +111,8 @@ private:
     // kNoMemory when the image cannot grow) set.
     bool readAt(uint32_t offset, void* buffer, std::size_t n);
     bool writeAt(uint32_t offset, const void* data, std::size_t n);
-    // Writes the image of a new file to the file in one pass and makes it
-    // durable; from then on writes go to the file.
+    // Writes the image of a new file to the file in one pass; from then on
+    // writes go to the file.
     bool writeImage();
     // Hands `piece` the image's bytes from offset on, n of them, block by
     // block (the blocks are there).
@@ -154,6 +155,12 @@ private:
     // The bytes of a file only written, while it is composed in memory:
     // blocks that are never moved as it grows, imageSize_ bytes of them in use.
     static constexpr std::size_t kImageBlock = std::size_t(1) << 20;
+    // A new file grown beyond this goes to the disk as it comes, its header
+    // rewritten at closing: the memory a save takes stays bounded. A file
+    // system that drops a rewrite does so in a file of one cluster (FAT
+    // through FUSE), and a cluster is at most 64 KiB; the read-back after
+    // the save catches any other.
+    static constexpr uint64_t kComposeLimit = uint64_t(4) << 20;
     std::vector<std::unique_ptr<uint8_t[]>> image_;
     uint64_t imageSize_ = 0;
     bool composing_ = false;

@@ -236,6 +236,24 @@ TEST(CatalogSessions, ANewFileNeedsNoRewriteInPlace) {
     }
 }
 
+// A new file grown beyond the few megabytes a save composes in memory goes
+// on to the disk as it comes, the part composed so far first: it reads back
+// whole, written or smoothed.
+TEST(CatalogSessions, ANewFileBeyondWhatIsComposedInMemoryReadsBackWhole) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("big.zdr");
+    const Tree tree = makeTree(900, 7000, 11); // about 6.3 MB
+    for (const unsigned mode : {unsigned(iobuf::kModeWrite), unsigned(iobuf::kModeWrite | iobuf::kModeSmooth)}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(session(path, mode, {}, tree));
+        EXPECT_GT(std::filesystem::file_size(path), 5u << 20);
+        Tree t;
+        ASSERT_TRUE(readTree(path, t));
+        EXPECT_TRUE(t == tree) << describe(t);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, CatalogCrash, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
