@@ -205,6 +205,10 @@ bool file_buf::outputInit() {
     oldTableBytes_ = 0;
     storedUsedEnd_ = dataEnd_;
     if (!allocWindow()) return false;
+    // A file only written is composed in memory until closing; a read-write
+    // session on an empty file keeps its empty tree on the disk until its
+    // new one is complete, as any session keeps its stored tree.
+    composing_ = (mode_ & (kModeRead | kModeWrite)) == kModeWrite;
     std::vector<uint8_t> header;
     put16(header, kMagic);
     put32(header, version_);
@@ -233,6 +237,18 @@ bool file_buf::readAt(uint32_t offset, void* buffer, std::size_t n) {
         state_ |= kBadFormat;
         return false;
     }
+    if (composing_) {
+        if (uint64_t(offset) + n > imageSize_) {
+            state_ |= kBadFormat;
+            return false;
+        }
+        auto* out = static_cast<uint8_t*>(buffer);
+        eachImagePiece(offset, n, [&](uint8_t* piece, std::size_t length) {
+            std::memcpy(out, piece, length);
+            out += length;
+        });
+        return true;
+    }
     uint32_t bits = readExact(*file_, offset, buffer, uint32_t(n));
     if (bits & kIOError) ioFailed();
     state_ |= bits;
@@ -253,6 +269,29 @@ bool file_buf::sync() {
 }
 
 bool file_buf::writeAt(uint32_t offset, const void* data, std::size_t n) {
+    if (composing_ && file_ && uint64_t(offset) + n > kComposeLimit && !writeImage()) return false;
+    if (composing_ && file_) {
+        const uint64_t end = uint64_t(offset) + n;
+        try {
+            while (uint64_t(image_.size()) * kImageBlock < end)
+                image_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kImageBlock));
+        } catch (const std::bad_alloc&) {
+            state_ |= kNoMemory;
+            return false;
+        }
+        // What lies between the image's end and the write reads as zeros,
+        // as a file's hole does.
+        if (offset > imageSize_)
+            eachImagePiece(imageSize_, std::size_t(offset - imageSize_),
+                           [](uint8_t* piece, std::size_t length) { std::memset(piece, 0, length); });
+        const auto* in = static_cast<const uint8_t*>(data);
+        eachImagePiece(offset, n, [&](uint8_t* piece, std::size_t length) {
+            std::memcpy(piece, in, length);
+            in += length;
+        });
+        imageSize_ = std::max(imageSize_, end);
+        return true;
+    }
     uint32_t done = 0;
     if (!file_ || file_->XSeek(offset, IOS_SEEK_BEGIN) != 0 || file_->XWrite(data, uint32_t(n), &done) != 0 ||
         done != n) {
@@ -407,7 +446,37 @@ void file_buf::cutCluster(int cluster, uint16_t keep) {
 // ---------------------------------------------------------------------------
 // closing
 
-uint32_t file_buf::DOSFileLen() const { return file_ ? uint32_t(file_->Size()) : 0; }
+uint32_t file_buf::DOSFileLen() const {
+    if (!file_) return 0;
+    return composing_ ? uint32_t(imageSize_) : uint32_t(file_->Size());
+}
+
+template <class F>
+void file_buf::eachImagePiece(uint64_t offset, std::size_t n, F&& piece) {
+    while (n > 0) {
+        const std::size_t at = std::size_t(offset % kImageBlock);
+        const std::size_t length = std::min(n, kImageBlock - at);
+        piece(image_[std::size_t(offset / kImageBlock)].get() + at, length);
+        offset += length;
+        n -= length;
+    }
+}
+
+bool file_buf::writeImage() {
+    composing_ = false;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks = std::move(image_);
+    image_.clear();
+    uint64_t left = imageSize_;
+    imageSize_ = 0;
+    // Block after block from the start, each let go once it is written.
+    for (std::size_t i = 0; left > 0; ++i) {
+        const std::size_t n = std::size_t(std::min<uint64_t>(left, kImageBlock));
+        if (!writeAt(uint32_t(i * kImageBlock), blocks[i].get(), n)) return false;
+        blocks[i].reset();
+        left -= n;
+    }
+    return true;
+}
 
 std::string file_buf::DOSFileName() const { return file_ ? file_->Name() : std::string(); }
 
@@ -503,14 +572,21 @@ bool file_buf::saveSys() {
         state_ |= kIOError;
         return false;
     }
-    // The stored header keeps pointing to the stored table until the new
-    // table and every cluster of the new tree are on the disk.
-    if (!writeAt(dataEnd_, table.data(), table.size()) || !sync() ||
-        !writeAt(0, header.data(), header.size()) || !sync())
+    const uint64_t end = uint64_t(dataEnd_) + table.size();
+    if (!writeAt(dataEnd_, table.data(), table.size())) return false;
+    if (composing_) {
+        // A new file: its header as it stands in the end, then the whole
+        // file once, from its first byte to its last.
+        if (!writeAt(0, header.data(), header.size())) return false;
+        imageSize_ = std::min(imageSize_, end);
+        if (!writeImage() || !sync()) return false;
+    } else if (!sync() || !writeAt(0, header.data(), header.size()) || !sync()) {
+        // The stored header keeps pointing to the stored table until the
+        // new table and every cluster of the new tree are on the disk.
         return false;
+    }
     oldTableOffset_ = dataEnd_;
     oldTableBytes_ = uint32_t(table.size());
-    const uint64_t end = uint64_t(dataEnd_) + table.size();
     if (file_->Size() > end && file_->XSetSize(end) != 0) {
         state_ |= kIOError;
         return false;

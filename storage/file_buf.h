@@ -18,6 +18,15 @@
 // Streams other than the system stream are not listed: the catalog keeps their
 // cluster lists in its directory, inside the system stream.
 //
+// A file opened only for writing (the new file of a save) is composed in
+// memory and written once at closing, from its first byte to its last, its
+// header as it finally stands among them: no byte of it is written twice (a
+// file system that drops a rewrite of a small file's first bytes, as FAT
+// through FUSE does, meets none), and it ends with the bytes it would hold
+// had each piece gone to the disk as it came. A failure deletes it, so the
+// order of its writes leaves nothing behind. One that grows beyond a few
+// megabytes goes to the disk as it comes instead (kComposeLimit).
+//
 // A read-write session never disturbs the tree stored in the file until its
 // new tree is complete and durable: new clusters are written after the stored
 // table or into clusters that were free in the stored tree, and a cluster
@@ -97,10 +106,18 @@ private:
     // Chooses where the new table goes (the data end) at closing.
     void placeTable();
 
-    // Raw positioned access; false with kIOError (or kBadFormat for a read
-    // outside the data area) set.
+    // Raw positioned access, to the image of a new file while it is composed;
+    // false with kIOError (or kBadFormat for a read outside the data area,
+    // kNoMemory when the image cannot grow) set.
     bool readAt(uint32_t offset, void* buffer, std::size_t n);
     bool writeAt(uint32_t offset, const void* data, std::size_t n);
+    // Writes the image of a new file to the file in one pass; from then on
+    // writes go to the file.
+    bool writeImage();
+    // Hands `piece` the image's bytes from offset on, n of them, block by
+    // block (the blocks are there).
+    template <class F>
+    void eachImagePiece(uint64_t offset, std::size_t n, F&& piece);
     // Makes everything written so far durable; false with kIOError set.
     bool sync();
     // The file failed: kIOError, and the file layer's code kept when it is
@@ -135,5 +152,17 @@ private:
     std::vector<int> held_;
     // Where the stored tree's last cluster in use ends.
     uint32_t storedUsedEnd_ = 0;
+    // The bytes of a file only written, while it is composed in memory:
+    // blocks that are never moved as it grows, imageSize_ bytes of them in use.
+    static constexpr std::size_t kImageBlock = std::size_t(1) << 20;
+    // A new file grown beyond this goes to the disk as it comes, its header
+    // rewritten at closing: the memory a save takes stays bounded. A file
+    // system that drops a rewrite does so in a file of one cluster (FAT
+    // through FUSE), and a cluster is at most 64 KiB; the read-back after
+    // the save catches any other.
+    static constexpr uint64_t kComposeLimit = uint64_t(4) << 20;
+    std::vector<std::unique_ptr<uint8_t[]>> image_;
+    uint64_t imageSize_ = 0;
+    bool composing_ = false;
     int fileError_ = 0;
 };

@@ -145,8 +145,9 @@ def snapshot(folder, but):
 # Inputs made on the ordinary disk: a model, the sample documents, a text.
 inputs = make_inputs(run, tools, scratch)
 
-# Every writer (the viewer's document lies on the disk beside its PDF).
-cases = WRITERS
+# Every writer (the viewer's document lies on the disk beside its PDF), and a
+# drawing of a few objects, smaller than one cluster of FAT.
+cases = WRITERS + [("z5sample", ["--objects", "5", "{}"], "o.zdr", [])]
 
 
 def arguments(template, target, doc):
@@ -246,12 +247,10 @@ for name, template, file, needs in cases if "disk" in phases else ():
 
 
 
-def writers_on(folder, label, remount=None, refused=()):
+def writers_on(folder, label, remount=None):
     """Every writer onto a file system that holds files but not a mode or an
     owner: each file written whole, new or replacing one, nothing left beside
-    it; with `remount`, as the file system reads after it is mounted anew.
-    The files named in `refused` may instead be refused with a reason, the
-    old file kept byte for byte (none made when there was none)."""
+    it; with `remount`, as the file system reads after it is mounted anew."""
     count = bad = 0
     for name, template, file, needs in cases:
         if name not in tools or file not in references:
@@ -268,11 +267,7 @@ def writers_on(folder, label, remount=None, refused=()):
             if remount:
                 remount()
             faults = []
-            if file in refused and r.returncode != 0:
-                kept = os.path.isfile(target) and open(target, "rb").read() == OLD if replacing else not os.path.exists(target)
-                if not kept or "cannot write" not in r.stderr:
-                    faults.append(f"{what}: refused, but the old file is not kept or no reason given\n  stderr: {r.stderr[-300:]!r}")
-            elif r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
+            if r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
                 faults.append(f"{what}: exit {r.returncode}, not written whole\n  stderr: {r.stderr[-300:]!r}")
             left = set(os.listdir(folder)) - {file, os.path.basename(doc or "")}
             if left:
@@ -338,10 +333,9 @@ else:
             raise RuntimeError("the FAT image cannot be mounted again")
 
     if mount_fat():
-        # A catalog smaller than a cluster written in place in its new file
-        # (the sample text) loses the rewrite of its header there: it is read
-        # back before its rename and refused.
-        writers_on(fat, "FAT through fusefat", remount_fat, refused=("q.zdw",))
+        # The sample text and the drawing of a few objects are smaller than a
+        # cluster: written once, in order, they are saved whole there too.
+        writers_on(fat, "FAT through fusefat", remount_fat)
         subprocess.run(["umount", fat])
 
 # A file system mounted read-only: every writer refuses with that reason, the

@@ -936,8 +936,9 @@ std::string WriteFailureText(const std::string& host, uint32_t error) {
     // A fault the check cannot name leaves its error as the last one.
     if (fault == WriteFault::failed) error = GetLastError();
     else if (fault != WriteFault::none) return WriteFaultText(fault);
-    if (const int err = ErrnoOfError(error)) return WriteErrorText(err, host);
-    return "the file system refused it";
+    // Without an error the write was taken but did not stand whole (its
+    // read-back refused it): told as a replacement tells it.
+    return WriteErrorText(ErrnoOfError(error), host);
 }
 
 FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {

@@ -444,7 +444,8 @@ std::string WriteErrorText(int err, const std::string& host = {});
 // Why a write of `host` failed with the last error `error`, in the words of
 // the tools' and a print run's lines: what the file system tells of the
 // target (WriteFaultText) first, else what the errno value the error stands
-// for says (WriteErrorText); "the file system refused it" when neither tells.
+// for says (WriteErrorText); "it could not be written whole" when neither
+// tells, as FileReplacement::Why says it of a writer that failed so.
 std::string WriteFailureText(const std::string& host, uint32_t error);
 
 // ---- pipes and devices ----

@@ -28,6 +28,7 @@ std::atomic<bool> g_noUnnamed{false};
 std::atomic<unsigned> g_refused{0};
 std::atomic<int> g_refusal{EPERM};
 std::atomic<bool> g_streams{false};
+std::atomic<bool> g_dropRewrites{false};
 // Set before the program runs, when only the calls on files in one folder
 // count.
 std::string g_folder;
@@ -67,6 +68,13 @@ bool Strike(Op op, bool counted = true) {
     return true;
 }
 
+// Whether a write at `offset` of a file is dropped as a rewrite in place.
+bool Dropped(int fd, off_t offset) {
+    if (!g_dropRewrites.load() || !CountedFile(fd)) return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && offset < st.st_size;
+}
+
 // An open that the file system is made to refuse.
 bool Refused(int flags) {
     if (!g_noUnnamed.load() || (flags & O_TMPFILE) != O_TMPFILE) return false;
@@ -102,6 +110,8 @@ void Disarm() { g_ops = 0; }
 void CountOnlyIn(const std::string& folder) { g_folder = folder; }
 
 void CountStreams(bool count) { g_streams = count; }
+
+void DropRewrites(bool drop) { g_dropRewrites = drop; }
 
 void RefuseUnnamedFiles(bool refuse) { g_noUnnamed = refuse; }
 
@@ -150,29 +160,43 @@ ChildEnd RunChild(const std::function<bool()>& body) {
 
 } // namespace faults
 
+using faults::Counted;
+using faults::CountedFile;
+using faults::Dropped;
+using faults::g_dropRewrites;
 using faults::Op;
 using faults::Real;
 using faults::Refused;
-using faults::Counted;
-using faults::CountedFile;
 using faults::Strike;
 
 extern "C" {
 
 ssize_t write(int fd, const void* data, size_t n) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (g_dropRewrites.load()) {
+        const int saved = errno;
+        // An appending file is written at its end, whatever its offset.
+        const int flags = ::fcntl(fd, F_GETFL);
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        const bool dropped = flags >= 0 && !(flags & O_APPEND) && at >= 0 && Dropped(fd, at);
+        if (dropped) ::lseek(fd, off_t(n), SEEK_CUR);
+        errno = saved;
+        if (dropped) return ssize_t(n);
+    }
     if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (Dropped(fd, offset)) return ssize_t(n);
     if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off_t offset) {
     static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
+    if (Dropped(fd, offset)) return ssize_t(n);
     if (Strike(faults::kWrite, CountedFile(fd))) return -1;
     return real(fd, data, n, offset);
 }

@@ -54,6 +54,12 @@ void RefuseUnnamedFiles(bool refuse);
 // space ENOSYS or EOPNOTSUPP). RefuseAlways(0) ends it.
 void RefuseAlways(unsigned ops, int error = EPERM);
 
+// While set, a write that starts inside the bytes a regular file already
+// holds (a rewrite in place) changes nothing and reports every byte written,
+// without counting as a call, as FAT through FUSE answers such a write to a
+// file of one cluster: what relies on a rewrite leaves the bytes it had.
+void DropRewrites(bool drop);
+
 // From now on only the calls on files in `folder` (an absolute path without
 // a final '/'; open files by the name they were opened by) count and fail;
 // "" for every call again.
@@ -83,6 +89,15 @@ public:
     ~Refusing() { RefuseAlways(0); }
     Refusing(const Refusing&) = delete;
     Refusing& operator=(const Refusing&) = delete;
+};
+
+// Guards DropRewrites within a scope.
+class DroppingRewrites {
+public:
+    DroppingRewrites() { DropRewrites(true); }
+    ~DroppingRewrites() { DropRewrites(false); }
+    DroppingRewrites(const DroppingRewrites&) = delete;
+    DroppingRewrites& operator=(const DroppingRewrites&) = delete;
 };
 
 // Guards an armed layer within a scope.

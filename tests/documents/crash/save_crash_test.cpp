@@ -112,6 +112,28 @@ TEST_F(SaveCrash, AFileSystemThatCannotHoldModesOrLinksTakesTheDocument) {
             }
 }
 
+// A file system that drops every rewrite in place (FAT through FUSE drops
+// one in a file of one cluster): a document smaller than a cluster and a
+// large one are saved, new or replacing the old one, and read back.
+TEST_F(SaveCrash, AFileSystemThatDropsRewritesTakesTheDocument) {
+    for (const std::size_t padding : {std::size_t(0), std::size_t(200000)})
+        for (const bool existing : {true, false}) {
+            SCOPED_TRACE(std::to_string(padding) + " bytes of padding, " + (existing ? "replacing" : "new"));
+            doc.padding = padding;
+            Restore();
+            if (!existing) fs::remove(path);
+            bool saved;
+            std::string why;
+            {
+                faults::DroppingRewrites dropping;
+                saved = SaveTelling(doc, path, why);
+            }
+            EXPECT_TRUE(saved) << why;
+            EXPECT_EQ(Body(path), "after!");
+            EXPECT_EQ(FilesIn(dir.path()), 1u);
+        }
+}
+
 TEST_F(SaveCrash, AFailingFolderSyncAfterTheRenameIsASave) {
     // The last durable step is the folder's sync; its open comes first.
     for (unsigned op : {unsigned(faults::kSync), unsigned(faults::kOpen)}) {

@@ -511,6 +511,22 @@ TEST(FileReplacement, ASocketAsTheTargetIsToldAsSuch) {
     EXPECT_EQ(plat::WriteErrorText(ENXIO), "no program reads it");
 }
 
+// A writer that fails without the system telling why (what it wrote does not
+// read back whole) is told in one text by a replacement and by the reason
+// the tools give of a document they could not save; the old file stays.
+TEST(FileReplacement, AWriterThatFailsWithoutAReasonIsToldInOneText) {
+    TempDir dir;
+    const std::string name = dir.file("a.zdw");
+    Put(name, "old");
+    std::string why;
+    EXPECT_FALSE(plat::ReplaceFileWith(
+        name, [](const std::string&) { return false; }, &why));
+    EXPECT_EQ(why, "it could not be written whole");
+    EXPECT_EQ(plat::WriteFailureText(name, plat::GetLastError()), why);
+    EXPECT_EQ(plat::WriteFailureText(name, plat::ERROR_SUCCESS), why);
+    EXPECT_EQ(Contents(name), "old");
+}
+
 // The standard output is told by what it goes to, whatever the name: a
 // pipe on it is named by /dev/stdout and by the pipe's own name; another
 // pipe, and a file, are not it.

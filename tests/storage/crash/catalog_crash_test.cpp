@@ -207,6 +207,53 @@ TEST(CatalogSessions, RepeatedSessionsDoNotGrowTheFile) {
     }
 }
 
+// A new file only written (as a save writes one) is written once, in order:
+// on a file system that drops every rewrite in place (FAT through FUSE does
+// so in a file of one cluster) it reads back whole, small or larger than the
+// file window.
+TEST(CatalogSessions, ANewFileNeedsNoRewriteInPlace) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("new.zdr");
+    const struct {
+        const char* name;
+        unsigned mode;
+        Tree tree;
+    } cases[] = {
+        {"a few small entries, writing", iobuf::kModeWrite, makeTree(3, 150, 5)},
+        {"past the file window, writing", iobuf::kModeWrite, makeTree(800, 1500, 9)},
+        {"past the file window, smoothed", iobuf::kModeWrite | iobuf::kModeSmooth, makeTree(800, 1500, 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        {
+            faults::DroppingRewrites dropping;
+            ASSERT_TRUE(session(path, c.mode, {}, c.tree));
+        }
+        Tree t;
+        ASSERT_TRUE(readTree(path, t));
+        EXPECT_TRUE(t == c.tree) << describe(t);
+    }
+}
+
+// A new file grown beyond the few megabytes a save composes in memory goes
+// on to the disk as it comes, the part composed so far first: it reads back
+// whole, written or smoothed.
+TEST(CatalogSessions, ANewFileBeyondWhatIsComposedInMemoryReadsBackWhole) {
+    z5test::TempDir dir;
+    const std::string path = dir.file("big.zdr");
+    const Tree tree = makeTree(900, 7000, 11); // about 6.3 MB
+    for (const unsigned mode : {unsigned(iobuf::kModeWrite), unsigned(iobuf::kModeWrite | iobuf::kModeSmooth)}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(session(path, mode, {}, tree));
+        EXPECT_GT(std::filesystem::file_size(path), 5u << 20);
+        Tree t;
+        ASSERT_TRUE(readTree(path, t));
+        EXPECT_TRUE(t == tree) << describe(t);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, CatalogCrash, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
