@@ -243,7 +243,8 @@ TEST(CatalogSessions, ANewFileBeyondWhatIsComposedInMemoryReadsBackWhole) {
     z5test::TempDir dir;
     const std::string path = dir.file("big.zdr");
     const Tree tree = makeTree(900, 7000, 11); // about 6.3 MB
-    for (const unsigned mode : {unsigned(iobuf::kModeWrite), unsigned(iobuf::kModeWrite | iobuf::kModeSmooth)}) {
+    for (const unsigned mode :
+         {unsigned(iobuf::kModeWrite), unsigned(iobuf::kModeWrite | iobuf::kModeSmooth)}) {
         SCOPED_TRACE(mode);
         std::filesystem::remove(path);
         ASSERT_TRUE(session(path, mode, {}, tree));
