@@ -1079,6 +1079,16 @@ bool TurnsBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
     return false;
 }
 
+// Whether the curve runs nearly straight back at the node two pieces share,
+// turning by more than some 154 degrees: only there may a branch leaving the
+// node waver across the arriving one twice where their chords do not cross.
+constexpr double kNearlyBackCosine = -0.9;
+bool TurnsNearlyBackAtJoint(const ChordPiece& a, const ChordPiece& b, Joint joint) {
+    if (joint == Joint::none) return false;
+    const MbVector u = a.p1 - a.p0, v = b.p1 - b.p0;
+    return u.Dot(v) < kNearlyBackCosine * u.Length() * v.Length();
+}
+
 // Whether the chords of two pieces cross (or touch).
 bool ChordsCross(const ChordPiece& a, const ChordPiece& b) {
     const MbVector ab = a.p1 - a.p0, cd = b.p1 - b.p0;
@@ -1185,13 +1195,14 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                 for (int y = 0; y < 2; ++y) {
                     const Joint j = HalvesJoint(joint, x, y);
                     const int next = j == Joint::none ? std::min(depth, kChordDepth) - 1 : depth - 1;
-                    // Halves of a pair at a node that no longer share it
-                    // start from where their chords come nearest when none
-                    // of their own halves does: a branch leaving a corner
-                    // nearly backwards may waver across the arriving one and
-                    // cross it twice within one such pair of halves, where
-                    // no chords cross.
-                    const bool offNode = joint != Joint::none && j == Joint::none;
+                    // Halves of a pair at a node where the curve runs nearly
+                    // straight back that no longer share it start from where
+                    // their chords come nearest when none of their own halves
+                    // does: the branch leaving may waver across the arriving
+                    // one and cross it twice within one such pair of halves,
+                    // where no chords cross. Other corners (an offset's are
+                    // many) need no such start.
+                    const bool offNode = j == Joint::none && TurnsNearlyBackAtJoint(a, b, joint);
                     started = ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, retries) ||
                               started;
                 }
