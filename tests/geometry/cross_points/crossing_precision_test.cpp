@@ -164,6 +164,47 @@ TEST(CrossingPrecision, CrossingsBesideAContoursSeamKeepTheirParameter) {
     }
 }
 
+// A line crossing a closed contour of segments (some 250 in size, contact
+// tolerance 2.5e-7) 5e-7 from a corner, at its seam or between two pieces,
+// and the line of the other piece at that corner 5e-7 beyond that piece's
+// end: the piece met first takes the crossing beyond its end as its own, at
+// its end, 5e-7 off the contour, the same point as the exact crossing on
+// the next piece. The exact one is kept, in both orders.
+TEST(CrossingPrecision, ACrossingBesideACornerIsTheExactOneNotAPiecesCrossingBeyondItsEnd) {
+    MbContour contour;
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(200, 0))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(200, 0), MbCartPoint(0, 150))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 150), MbCartPoint(0, 0))));
+    ASSERT_TRUE(contour.IsClosed());
+    struct Case {
+        const char* what;
+        MbCartPoint exact, beyond; // the crossing, and where the line meets the other piece's line
+    } cases[] = {
+        {"at the seam", MbCartPoint(0, 5e-7), MbCartPoint(-5e-7, 0)},
+        {"between two pieces", MbCartPoint(200 - 4e-7, 3e-7), MbCartPoint(200 + 5e-7, 0)},
+    };
+    for (const Case& c : cases) {
+        const MbLine line(c.beyond, MbDirection(c.exact - c.beyond));
+        for (const bool contourFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
+            SArray<MbCrossPoint> got;
+            if (contourFirst)
+                IntersectTwoCurves(&contour, &line, got);
+            else
+                IntersectTwoCurves(&line, &contour, got);
+            const MbCurve2D& c1 = contourFirst ? static_cast<const MbCurve2D&>(contour) : line;
+            const MbCurve2D& c2 = contourFirst ? static_cast<const MbCurve2D&>(line) : contour;
+            ASSERT_EQ(geotest::CountNear(got, c.exact, 1e-5), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.exact) > 1e-5) continue;
+                EXPECT_LE(r.p.DistanceToPoint(c.exact), 1e-12);
+                ExpectNames(r, c1, c2, 1e-12);
+                EXPECT_EQ(r.state, 0);
+            }
+        }
+    }
+}
+
 TEST(CrossingPrecision, TwoCrossingsCloseTogetherStayTwo) {
     // The line 1.3225e-8 below the top cuts it at 1.5 +- 1.15e-4.
     const MbLine line(MbCartPoint(-1, 2.25 - 1.3225e-8), MbDirection(1, 0));
