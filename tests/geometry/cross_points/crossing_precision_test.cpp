@@ -205,6 +205,42 @@ TEST(CrossingPrecision, ACrossingBesideACornerIsTheExactOneNotAPiecesCrossingBey
     }
 }
 
+// A line across a closed contour's tip (legs to (200, 20) and (200, -20),
+// contact tolerance 2e-7) 1e-6 from it, at the seam or between two pieces:
+// it crosses both legs, 2e-7 apart and in opposite directions, staying
+// within 1e-7 of the contour between them, and leaves on the side it came
+// from: one point, a touch, in both orders.
+TEST(CrossingPrecision, ALineAcrossBothLegsOfATipBesideItTouchesTheContour) {
+    const MbCartPoint tip(0, 0), up(200, 20), down(200, -20);
+    struct Case {
+        const char* what;
+        MbCartPoint corners[3];
+    } cases[] = {
+        {"at the seam", {tip, up, down}},
+        {"between two pieces", {up, down, tip}},
+    };
+    const MbLine line(MbCartPoint(1e-6, -50), MbDirection(0, 1));
+    for (const Case& c : cases) {
+        MbContour contour;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(contour.AddSegment(new MbLineSegment(c.corners[i], c.corners[(i + 1) % 3])));
+        ASSERT_TRUE(contour.IsClosed());
+        for (const bool contourFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
+            SArray<MbCrossPoint> got;
+            if (contourFirst)
+                IntersectTwoCurves(&contour, &line, got);
+            else
+                IntersectTwoCurves(&line, &contour, got);
+            ASSERT_EQ(got.Count(), 1u);
+            EXPECT_LE(got[0].p.DistanceToPoint(MbCartPoint(1e-6, 0)), 1.1e-7);
+            ExpectNames(got[0], contourFirst ? static_cast<const MbCurve2D&>(contour) : line,
+                        contourFirst ? static_cast<const MbCurve2D&>(line) : contour, 1e-12);
+            EXPECT_EQ(got[0].state, 1);
+        }
+    }
+}
+
 TEST(CrossingPrecision, TwoCrossingsCloseTogetherStayTwo) {
     // The line 1.3225e-8 below the top cuts it at 1.5 +- 1.15e-4.
     const MbLine line(MbCartPoint(-1, 2.25 - 1.3225e-8), MbDirection(1, 0));
