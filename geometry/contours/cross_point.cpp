@@ -237,6 +237,57 @@ Meeting MeetingOf(const MbCrossPoint& r, const MbCrossPoint& point, double eps,
     return samePoint ? Meeting::keepsOut : Meeting::none;
 }
 
+// How far a record's point lies from its curves at its parameters: the
+// larger of the two distances.
+double GapOf(const MbCrossPoint& r) {
+    return std::max(PointAt(*r.curve1, r.t1).DistanceToPoint(r.p),
+                    PointAt(*r.curve2, r.t2).DistanceToPoint(r.p));
+}
+
+// Of a record r and a point kept out as the same point at other
+// parameters, whether the point takes r's place: where r lies off its
+// curves by more than the pair's contact tolerance and the point lies
+// nearer them. A piece of a contour that takes a crossing up to LengthEps
+// beyond its end as its own gives such a record, which would hide the
+// exact crossing on the next piece. Records both within the tolerance stay
+// as they are.
+bool ReplacesKeptRecord(const MbCrossPoint& r, const MbCrossPoint& point, SamePointScale& scale) {
+    const double old = GapOf(r);
+    if (!(old > scale.Contact())) return false;
+    return GapOf(point) < old;
+}
+
+// Of a crossing r and a crossing kept out as the same point at other
+// parameters, whether they are two crossings of the first curve over the
+// second in opposite directions: both on their curves within the contact
+// tolerance and at an angle, the first curve's tangent on opposite sides of
+// the second's. A curve passing just across a sharp tip of the other
+// crosses both of its legs so: it leaves on the side it came from, and the
+// one point they make is a touch. The same crossing met twice (found on
+// both pieces at a joint, or beyond the end of one) has one direction. A
+// curve with itself is left alone: its crossings come in both orders of
+// the branches.
+bool OppositeCrossings(const MbCrossPoint& r, const MbCrossPoint& point, SamePointScale& scale) {
+    if (r.state != 0 || point.state != 0 || r.curve1 == r.curve2) return false;
+    const double tol = scale.Contact();
+    if (!(GapOf(r) <= tol) || !(GapOf(point) <= tol)) return false;
+    const MbVector a1 = FirstDerAt(*r.curve1, r.t1), a2 = FirstDerAt(*r.curve2, r.t2);
+    const MbVector b1 = FirstDerAt(*point.curve1, point.t1), b2 = FirstDerAt(*point.curve2, point.t2);
+    if (IsTangentPair(a1, a2) || IsTangentPair(b1, b2)) return false;
+    const double sa = a1.x * a2.y - a1.y * a2.x, sb = b1.x * b2.y - b1.y * b2.x;
+    return (sa < 0.0 && sb > 0.0) || (sa > 0.0 && sb < 0.0);
+}
+
+// What a record r does with a point kept out as the same point at other
+// parameters: the point takes its place where r lies off its curves
+// (ReplacesKeptRecord); two crossings in opposite directions are a touch.
+void KeepOut(MbCrossPoint& r, const MbCrossPoint& point, SamePointScale& scale) {
+    if (ReplacesKeptRecord(r, point, scale))
+        r = point;
+    else if (OppositeCrossings(r, point, scale))
+        r.state = 1;
+}
+
 void MergeInto(MbCrossPoint& r, const MbCrossPoint& point) {
     r.p = Midway(r.p, point.p);
     r.t1 = (r.t1 + point.t1) * 0.5;
@@ -267,7 +318,10 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         const bool samePoint = scale && std::fabs(r.p.x - point.p.x) < Math::LengthEps &&
                                std::fabs(r.p.y - point.p.y) < Math::LengthEps &&
                                scale->Same(r.p.DistanceToPoint(point.p));
-        if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) return;
+        if (samePoint && !(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) {
+            KeepOut(r, point, *scale);
+            return;
+        }
         if (!(std::fabs(r.t1 - point.t1) < eps && std::fabs(r.t2 - point.t2) < eps)) continue;
         MergeInto(r, point);
         return;
@@ -356,6 +410,9 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         if (m == Meeting::none) continue;
         if (m == Meeting::merges) {
             MergeInto(points[k], point);
+            index.Refresh(k);
+        } else {
+            KeepOut(points[k], point, *scale);
             index.Refresh(k);
         }
         return;

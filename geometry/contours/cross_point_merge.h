@@ -13,6 +13,14 @@
 // along each other beside it where they cross at an angle below AngleEps or
 // where a stretch ends). Any other point is appended.
 //
+// A record that holds the same point (within SamePointDistance) at other
+// parameters keeps the point out; the point takes its place where the
+// record lies off its curves by more than the pair's contact tolerance and
+// the point lies nearer them (a piece of a contour takes a crossing up to
+// LengthEps beyond its end as its own), and where the two are crossings of
+// the first curve over the second in opposite directions (both legs of a
+// sharp tip crossed close to it) the record becomes a touch.
+//
 // Records of other curve pairs are never merged into: one array commonly
 // gathers the crossings of a whole set of curves, where unrelated pairs meet
 // at equal parameters (0 at the start of each curve, say).

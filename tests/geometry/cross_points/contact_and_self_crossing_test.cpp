@@ -378,8 +378,10 @@ std::vector<WorkedPair> WorkedPairs() {
     // rational quadratic and the end of the closing segment (0..1 over 105):
     // a span of the polygon passes 1.1e-7 from the tip, crossing the segment
     // 5.8e-7 and the quadratic 3.3e-7 from it, 2.6e-7 apart, one point
-    // within LengthEps. Its state is left open (-1). The segment's crossing,
-    // 5.5e-9 before the contour's end, was named by the seam's parameter.
+    // within LengthEps, in opposite directions: the span stays within 5.1e-8
+    // of the contour between them (the tolerance is 1.9e-7) and both legs lie
+    // on one side of it beyond, a touch. The segment's crossing, 5.5e-9
+    // before the contour's end, was named by the seam's parameter.
     out.push_back(
         {"a closed order 2 NURBS crossing both legs of a closed contour's tip at its seam",
          std::unique_ptr<MbCurve2D>(Chain(
@@ -409,7 +411,7 @@ std::vector<WorkedPair> WorkedPairs() {
                    Vals({1, 1, 1, 1}),
                    Vals({0.65086819098810711, 1.7398446397831506, 2.0606998970960633, 2.6998440993122692,
                          3.3451735698655751, 4.4341500186606186, 4.7550052759735308}))),
-         {{{2.014305637583359960445498, -0.9117110547499753644601332}, -1},
+         {{{2.014305637583359960445498, -0.9117110547499753644601332}, 1},
           {{-12.88430677018833740579153, -32.33876198779592491266049}, 0},
           {{-8.801634473460798279214327, -37.95045103234274597422027}, 0},
           {{-7.086246761013429922171954, -40.30827496075527521833915}, 0},

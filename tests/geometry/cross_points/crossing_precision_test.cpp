@@ -164,6 +164,83 @@ TEST(CrossingPrecision, CrossingsBesideAContoursSeamKeepTheirParameter) {
     }
 }
 
+// A line crossing a closed contour of segments (some 250 in size, contact
+// tolerance 2.5e-7) 5e-7 from a corner, at its seam or between two pieces,
+// and the line of the other piece at that corner 5e-7 beyond that piece's
+// end: the piece met first takes the crossing beyond its end as its own, at
+// its end, 5e-7 off the contour, the same point as the exact crossing on
+// the next piece. The exact one is kept, in both orders.
+TEST(CrossingPrecision, ACrossingBesideACornerIsTheExactOneNotAPiecesCrossingBeyondItsEnd) {
+    MbContour contour;
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 0), MbCartPoint(200, 0))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(200, 0), MbCartPoint(0, 150))));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(MbCartPoint(0, 150), MbCartPoint(0, 0))));
+    ASSERT_TRUE(contour.IsClosed());
+    struct Case {
+        const char* what;
+        MbCartPoint exact, beyond; // the crossing, and where the line meets the other piece's line
+    } cases[] = {
+        {"at the seam", MbCartPoint(0, 5e-7), MbCartPoint(-5e-7, 0)},
+        {"between two pieces", MbCartPoint(200 - 4e-7, 3e-7), MbCartPoint(200 + 5e-7, 0)},
+    };
+    for (const Case& c : cases) {
+        const MbLine line(c.beyond, MbDirection(c.exact - c.beyond));
+        for (const bool contourFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
+            SArray<MbCrossPoint> got;
+            if (contourFirst)
+                IntersectTwoCurves(&contour, &line, got);
+            else
+                IntersectTwoCurves(&line, &contour, got);
+            const MbCurve2D& c1 = contourFirst ? static_cast<const MbCurve2D&>(contour) : line;
+            const MbCurve2D& c2 = contourFirst ? static_cast<const MbCurve2D&>(line) : contour;
+            ASSERT_EQ(geotest::CountNear(got, c.exact, 1e-5), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.exact) > 1e-5) continue;
+                EXPECT_LE(r.p.DistanceToPoint(c.exact), 1e-12);
+                ExpectNames(r, c1, c2, 1e-12);
+                EXPECT_EQ(r.state, 0);
+            }
+        }
+    }
+}
+
+// A line across a closed contour's tip (legs to (200, 20) and (200, -20),
+// contact tolerance 2e-7) 1e-6 from it, at the seam or between two pieces:
+// it crosses both legs, 2e-7 apart and in opposite directions, staying
+// within 1e-7 of the contour between them, and leaves on the side it came
+// from: one point, a touch, in both orders.
+TEST(CrossingPrecision, ALineAcrossBothLegsOfATipBesideItTouchesTheContour) {
+    const MbCartPoint tip(0, 0), up(200, 20), down(200, -20);
+    struct Case {
+        const char* what;
+        MbCartPoint corners[3];
+    } cases[] = {
+        {"at the seam", {tip, up, down}},
+        {"between two pieces", {up, down, tip}},
+    };
+    const MbLine line(MbCartPoint(1e-6, -50), MbDirection(0, 1));
+    for (const Case& c : cases) {
+        MbContour contour;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(contour.AddSegment(new MbLineSegment(c.corners[i], c.corners[(i + 1) % 3])));
+        ASSERT_TRUE(contour.IsClosed());
+        for (const bool contourFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
+            SArray<MbCrossPoint> got;
+            if (contourFirst)
+                IntersectTwoCurves(&contour, &line, got);
+            else
+                IntersectTwoCurves(&line, &contour, got);
+            ASSERT_EQ(got.Count(), 1u);
+            EXPECT_LE(got[0].p.DistanceToPoint(MbCartPoint(1e-6, 0)), 1.1e-7);
+            ExpectNames(got[0], contourFirst ? static_cast<const MbCurve2D&>(contour) : line,
+                        contourFirst ? static_cast<const MbCurve2D&>(line) : contour, 1e-12);
+            EXPECT_EQ(got[0].state, 1);
+        }
+    }
+}
+
 TEST(CrossingPrecision, TwoCrossingsCloseTogetherStayTwo) {
     // The line 1.3225e-8 below the top cuts it at 1.5 +- 1.15e-4.
     const MbLine line(MbCartPoint(-1, 2.25 - 1.3225e-8), MbDirection(1, 0));
