@@ -1101,43 +1101,55 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // Groups join whole, and only where every point of one joins every
     // point of the other: no chain of joins takes in a point that would not
     // join each of the others alone (a crossing beside a stretch along
-    // which the curves lie). The pairs are taken nearest first: a point that
-    // joins two others which do not join each other goes with the nearer
-    // one (a record at a seam or knot just beside a touch, that a crossing
-    // past a dip beyond it would otherwise take over in place of its own).
+    // which the curves lie).
     std::vector<std::vector<uint32_t>> members(along.size());
     for (size_t i = 0; i < along.size(); ++i) {
         along[i].group = uint32_t(i);
         members[i] = {uint32_t(i)};
     }
-    struct Pair {
-        uint32_t i, j;
-        double apart;
-    };
-    std::vector<Pair> pairs;
+    bool merged = false;
     for (size_t i = 0; i < along.size(); ++i) {
         const MbCrossPoint& a = result[along[i].k];
         for (size_t j = i + 1; j < along.size(); ++j) {
-            const MbCrossPoint& b = result[along[j].k];
-            if (b.p.x - a.p.x > reach) break;
-            pairs.push_back({uint32_t(i), uint32_t(j), a.p.DistanceToPoint(b.p)});
+            if (result[along[j].k].p.x - a.p.x > reach) break;
+            const uint32_t gi = along[i].group, gj = along[j].group;
+            if (gi == gj || !joinable(uint32_t(i), uint32_t(j))) continue;
+            bool all = true;
+            for (size_t x = 0; x < members[gi].size() && all; ++x)
+                for (size_t y = 0; y < members[gj].size() && all; ++y)
+                    all = joinable(members[gi][x], members[gj][y]);
+            if (!all) continue;
+            for (const uint32_t m : members[gj]) along[m].group = gi;
+            members[gi].insert(members[gi].end(), members[gj].begin(), members[gj].end());
+            members[gj].clear();
+            merged = true;
         }
     }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Pair& a, const Pair& b) { return a.apart < b.apart; });
-    bool merged = false;
-    for (const Pair& q : pairs) {
-        const uint32_t gi = along[q.i].group, gj = along[q.j].group;
-        if (gi == gj || !joinable(q.i, q.j)) continue;
-        bool all = true;
-        for (size_t x = 0; x < members[gi].size() && all; ++x)
-            for (size_t y = 0; y < members[gj].size() && all; ++y)
-                all = joinable(members[gi][x], members[gj][y]);
-        if (!all) continue;
-        for (const uint32_t m : members[gj]) along[m].group = gi;
-        members[gi].insert(members[gi].end(), members[gj].begin(), members[gj].end());
-        members[gj].clear();
-        merged = true;
+    // A record taken into a group by a farther point while it lies nearer
+    // to a record left alone, which it joins, goes with that record: the
+    // record of a seam or knot just beside a touch, taken by a crossing
+    // past a dip beyond it that does not join the touch, would otherwise
+    // give the crossing's point at the seam and the touch twice.
+    for (size_t t = 0; t < along.size(); ++t) {
+        const uint32_t gt = along[t].group;
+        if (members[gt].size() != 1) continue;
+        const MbCrossPoint& lone = result[along[t].k];
+        for (size_t m = 0; m < along.size(); ++m) {
+            const uint32_t g = along[m].group;
+            if (g == gt || members[g].size() < 2) continue;
+            const MbCrossPoint& r = result[along[m].k];
+            const double d = r.p.DistanceToPoint(lone.p);
+            if (!(d <= reach)) continue;
+            bool nearer = true;
+            for (const uint32_t o : members[g])
+                if (o != m && !(d < r.p.DistanceToPoint(result[along[o].k].p))) nearer = false;
+            if (!nearer || !joinable(uint32_t(t), uint32_t(m))) continue;
+            auto& from = members[g];
+            from.erase(std::find(from.begin(), from.end(), uint32_t(m)));
+            along[m].group = gt;
+            members[gt].push_back(uint32_t(m));
+            break;
+        }
     }
     if (!merged) {
         for (const Along& a : along) labelLone(a);
