@@ -1125,6 +1125,32 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             merged = true;
         }
     }
+    // A record taken into a group by a farther point while it lies nearer
+    // to a record left alone, which it joins, goes with that record: the
+    // record of a seam or knot just beside a touch, taken by a crossing
+    // past a dip beyond it that does not join the touch, would otherwise
+    // give the crossing's point at the seam and the touch twice.
+    for (size_t t = 0; t < along.size(); ++t) {
+        const uint32_t gt = along[t].group;
+        if (members[gt].size() != 1) continue;
+        const MbCrossPoint& lone = result[along[t].k];
+        for (size_t m = 0; m < along.size(); ++m) {
+            const uint32_t g = along[m].group;
+            if (g == gt || members[g].size() < 2) continue;
+            const MbCrossPoint& r = result[along[m].k];
+            const double d = r.p.DistanceToPoint(lone.p);
+            if (!(d <= reach)) continue;
+            bool nearer = true;
+            for (const uint32_t o : members[g])
+                if (o != m && !(d < r.p.DistanceToPoint(result[along[o].k].p))) nearer = false;
+            if (!nearer || !joinable(uint32_t(t), uint32_t(m))) continue;
+            auto& from = members[g];
+            from.erase(std::find(from.begin(), from.end(), uint32_t(m)));
+            along[m].group = gt;
+            members[gt].push_back(uint32_t(m));
+            break;
+        }
+    }
     if (!merged) {
         for (const Along& a : along) labelLone(a);
         return;

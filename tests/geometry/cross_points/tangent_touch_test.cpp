@@ -3009,6 +3009,72 @@ TEST(TangentTouch, TouchAndCrossingBeyondADipDeeperThanTheToleranceAreTwoPoints)
     }
 }
 
+// A closed rational order 6 NURBS touched 4.8e-6 of the parameter past its
+// seam by another moved onto it, whose own seam lies as near the touch; a
+// crossing 0.0132 units before the seam, the curves 9.7e-8 apart at most
+// between it and the touch (under the pair's tolerance, over the smaller
+// curve's), both checked in 40 digits. The seam's point lies within the
+// tolerance of the other curve at a small angle: its record, between the
+// two, goes with the touch, and neither point is given at the seam.
+TEST(TangentTouch, SeamRecordBesideATouchGoesWithTheTouchNotACrossingPastIt) {
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{45.301479998558563, 44.725805148009783},
+                  {-37.436980590423651, -78.392524397120596},
+                  {-65.766635298415324, 1.7336403127617217},
+                  {82.322328820730064, 10.769535910388072},
+                  {-65.922487967404436, 46.87961077308006},
+                  {-13.774393324068825, -54.95829110592274},
+                  {-0.12256233860192367, 33.593538735138523}}),
+             Vals({2.484907763228378, 0.20710964107603477, 2.5510647290838278, 2.7215408703596484,
+                   0.38324100437129932, 2.6731405051444277, 3.8660196033133238}),
+             Vals({-7.3268513352538625, -5.8133212081617911, -5.1464315050600611, -4.5970847643083648,
+                   -3.3679745225112585, -1.975747948858483, -0.72296285053487575, 0.43717653119509148,
+                   1.9507066582871628, 2.6175963613888928, 3.1669431021405892, 4.3960533439376954,
+                   5.7882799175904704, 7.0410650159140786, 8.2012043976440445, 9.7147345247361159,
+                   10.381624227837847, 10.930970968589543}));
+    const MbNurbs moved =
+        Make(6, true,
+             Pts({{12.06753505096172, -3.73553539415918},
+                  {-8.886376908275297, 17.272685799784892},
+                  {-18.980957281353536, 2.8546248064291433},
+                  {-6.6688336412917089, 25.460902957779076},
+                  {-14.069981619991397, -0.7143787305028888},
+                  {-14.381721825350631, -24.328169341364113},
+                  {4.3139878199079433, 17.084164920189359},
+                  {-6.4867871003296429, -16.068531793036271},
+                  {1.106506513634443, 14.672200956497447}}),
+             Vals({0.80709391234915928, 0.20586050914148923, 4.9654460489470367, 0.28936895732263551,
+                   0.43728738739699241, 4.3600174099565789, 0.97858222800713179, 0.23788423428365701,
+                   4.2667481753017062}),
+             Vals({-1.6029044596231392, -0.39911836029393211, -0.39911836029393211, 0.6462038851039642,
+                   1.6724278117646927,  1.8867154685309737,   2.7840401590881303,   4.3107387133167254,
+                   5.607820092708292,   6.3595206376701441,   7.5633067369993512,   7.5633067369993512,
+                   8.6086289823972475,  9.634852909057976,    9.849140565824257,    10.746465256381413,
+                   12.273163810610008,  13.570245190001575,   14.321945734963428,   15.525731834292635}));
+    const MbCartPoint touch(-18.3119467886508241618934, 3.418677737020274603591379),
+        crossing(-18.32506411584505119743345, 3.417315400861062606709868);
+    const double size = PairSize(curve, moved);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "");
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&curve, &moved, got);
+        else
+            IntersectTwoCurves(&moved, &curve, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        EXPECT_EQ(CountNear(got, touch, 2e-4 * size), 2) << got.Count() << " points";
+        for (const auto& [at, state] : {std::pair{touch, 1}, std::pair{crossing, 0}}) {
+            ASSERT_EQ(CountNear(got, at, 1e-7 * size), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(at) <= 1e-7 * size) {
+                    EXPECT_EQ(r.state, state);
+                }
+            }
+        }
+    }
+}
+
 // A circle and an ellipse touching rational order 2 NURBS at a corner,
 // tangent to the piece after it, the piece before it turning away: the
 // NURBS lies outside the circle or ellipse both ways out from the corner
