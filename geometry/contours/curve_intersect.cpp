@@ -704,6 +704,11 @@ bool WithinRange(const MbCurve2D& c, double t) {
     return c.IsClosed() || (c.GetTMin() - Math::paramEpsilon <= t && t <= c.GetTMax() + Math::paramEpsilon);
 }
 
+// Whether t is an end of an open curve.
+bool AtOpenEnd(const MbCurve2D& c, double t) {
+    return !c.IsClosed() && (t == c.GetTMin() || t == c.GetTMax());
+}
+
 bool IsStepGuarded(const MbCurve2D* c) { return c->IsA() != ct_Line && c->IsA() != ct_LineSeg; }
 
 // The Newton step of P1(t1) = P2(t2) from one evaluation of each curve: the
@@ -2329,7 +2334,32 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         met = false;
         if (!memo.Start(u1, u2)) return true;
         const double start1 = u1, start2 = u2;
-        const int nr = CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        int nr = CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, u1, u2);
+        // Held at an open end of a curve with the curves apart there, the
+        // search ran for a meeting past that end, where the curve's
+        // extension crosses the other. A touch just inside the end lies off
+        // that way: the steps from a start far along the other curve (its
+        // tangent nearly parallel) overshoot it. It is met from the foot of
+        // either start point on the other curve, c1's first.
+        if (nr == 0 && (AtOpenEnd(*c1, u1) || AtOpenEnd(*c2, u2)) && WithinRange(*c1, start1) &&
+            WithinRange(*c2, start2)) {
+            for (const bool onSecond : {true, false}) {
+                double v1 = start1, v2 = start2;
+                if (onSecond)
+                    LocalFoot(*c2, PointAt(*c1, start1), v2);
+                else
+                    LocalFoot(*c1, PointAt(*c2, start2), v1);
+                if (!memo.Start(v1, v2)) continue;
+                if (CurveCrossNewton(c1, c2, Math::LengthEps, Math::NewtonEps, Math::NewtonLimit, v1, v2) ==
+                        1 &&
+                    WithinRange(*c1, v1) && WithinRange(*c2, v2)) {
+                    nr = 1;
+                    u1 = v1;
+                    u2 = v2;
+                    break;
+                }
+            }
+        }
         if (nr != 1 || !WithinRange(*c1, u1) || !WithinRange(*c2, u2)) {
             // Newton's method drifts where the curves coincide: a start
             // that lies on both is a place along a stretch they share.

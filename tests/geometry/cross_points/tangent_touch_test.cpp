@@ -2861,6 +2861,44 @@ std::vector<EdgeTouch> FreshSeedTouches() {
          std::make_unique<MbNurbs>(seam220300),
          MbCartPoint(0.3154672473876779013472647673371367136713, 0.5570325572222893446097734743240946113944),
          -1});
+    // Another order 4 rational open NURBS moved onto one 3.5e-3 of the
+    // parameter before its end, 0.022 after its own start: the first
+    // curve's extension crosses the second just past the end, and draws
+    // there the searches that start on the far side of the touch along the
+    // second curve.
+    cases.push_back(
+        {"F27",
+         std::make_unique<MbNurbs>(
+             Make(4, false,
+                  Pts({{-36.37343149055522, -15.195443092580085},
+                       {9.6278944691581074, 1.195558783046792},
+                       {46.359296032805176, 52.552203795495174},
+                       {23.539194012312805, 2.1823936788468075},
+                       {-28.570238454187091, 30.972170639079209},
+                       {36.954419200831111, 17.368598179197292},
+                       {18.714712515129307, 14.322381945097774}}),
+                  Vals({1.0203369380334304, 2.1990682147628831, 0.67568802791419069, 1.4856154063706604,
+                        2.0165501577222966, 4.6432274072353703, 1.2883750750203509}),
+                  Vals({-2.9567295472089019, -2.9567295472089019, -2.9567295472089019, -2.9567295472089019,
+                        -1.7707699605924871, -0.59478782639458316, 0.73126780166697447, 2.0097601821517168,
+                        2.0097601821517168, 2.0097601821517168, 2.0097601821517168}))),
+         std::make_unique<MbNurbs>(Make(
+             4, false,
+             Pts({{19.261794309759757, 14.414179979790321},
+                  {-8.9611388657879409, 9.7050539148498487},
+                  {67.034601641952321, 14.73585279207451},
+                  {-9.9160161689495467, 92.715646645995392},
+                  {16.884811511730625, 85.056609828782328},
+                  {13.221036527626644, 18.573024817566466},
+                  {26.945646112217837, 41.626594991497505},
+                  {16.118173676201671, 79.718517081087896}}),
+             Vals({3.6861373148568899, 0.20570371590723666, 0.29235514239458138, 1.5232266078490169,
+                   3.9057755850834921, 0.29446822991469812, 1.3299037932943034, 3.3199338280989741}),
+             Vals({-0.67962519274786315, -0.67962519274786315, -0.67962519274786315, -0.67962519274786315,
+                   0.9700837832985163, 2.5330909657962906, 3.3659762649372924, 3.7107276301604335,
+                   5.5658805664604287, 5.5658805664604287, 5.5658805664604287, 5.5658805664604287}))),
+         MbCartPoint(19.23995238397736333701789434688033968957, 14.41051611297402982746702000902955921990),
+         -1});
     return cases;
 }
 
@@ -2946,10 +2984,12 @@ TEST(TangentTouch, ContactOfHighOrderCrossedAtAKnotIsOnePoint) {
 // (F11, once given twice); a line whose crossings beside its touch lie on both sides of the seam (F15,
 // once given as two crossings); a NURBS touching another beside its end
 // (F16, once given 3.6e-5 of the size off); a line touching just before a seam near the origin of a curve of
-// poles far out (F20, once given as two crossings). The touches checked in
-// 40 digits.
+// poles far out (F20, once given as two crossings); a NURBS touching another
+// just before its end, whose extension crosses the other a little way past
+// the end (F27, once missed with the first curve first). The touches checked
+// in 40 digits.
 TEST(TangentTouch, FreshSeedsAtSeamsAndEnds) {
-    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F15", "F16", "F20"}));
+    ExpectOneTouchEach(FreshSeedTouches({"F6", "F7", "F10", "F11", "F15", "F16", "F20", "F27"}));
 }
 
 // A mirror image touching beside a seam, beyond which a crossing lies
