@@ -46,6 +46,20 @@ void ExpectNames(const MbCrossPoint& r, const MbCurve2D& c1, const MbCurve2D& c2
     EXPECT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), tol);
 }
 
+// The crossings of a contour and a line in the order asked for, and the two
+// curves in that order.
+struct Ordered {
+    const MbCurve2D& c1;
+    const MbCurve2D& c2;
+};
+Ordered IntersectInOrder(const MbCurve2D& contour, const MbCurve2D& line, bool contourFirst,
+                         SArray<MbCrossPoint>& got) {
+    const MbCurve2D& c1 = contourFirst ? contour : line;
+    const MbCurve2D& c2 = contourFirst ? line : contour;
+    IntersectTwoCurves(&c1, &c2, got);
+    return {c1, c2};
+}
+
 TEST(CrossingPrecision, CircleRimsNearlyMeetingMeetNowhere) {
     // Radii 170.8 and 1.69, rims 1.7e-3 apart, inside and outside.
     const MbCircle big(MbCartPoint(0, 0), 170.8);
@@ -147,16 +161,11 @@ TEST(CrossingPrecision, CrossingsBesideAContoursSeamKeepTheirParameter) {
         const MbCartPoint nearSeam = y > 0.0 ? MbCartPoint(0, y) : MbCartPoint(-y / 1.5, y / 1.5);
         for (const bool contourFirst : {true, false}) {
             SArray<MbCrossPoint> got;
-            if (contourFirst)
-                IntersectTwoCurves(&contour, &line, got);
-            else
-                IntersectTwoCurves(&line, &contour, got);
+            const Ordered in = IntersectInOrder(contour, line, contourFirst, got);
             ASSERT_EQ(got.Count(), 2u) << y << " " << contourFirst;
-            const MbCurve2D& c1 = contourFirst ? static_cast<const MbCurve2D&>(contour) : line;
-            const MbCurve2D& c2 = contourFirst ? static_cast<const MbCurve2D&>(line) : contour;
             int atSeam = 0;
             for (const MbCrossPoint& r : got) {
-                ExpectNames(r, c1, c2, 1e-10);
+                ExpectNames(r, in.c1, in.c2, 1e-10);
                 atSeam += r.p.DistanceToPoint(nearSeam) < 1e-10 ? 1 : 0;
             }
             EXPECT_EQ(atSeam, 1) << y << " " << contourFirst;
@@ -188,17 +197,12 @@ TEST(CrossingPrecision, ACrossingBesideACornerIsTheExactOneNotAPiecesCrossingBey
         for (const bool contourFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
             SArray<MbCrossPoint> got;
-            if (contourFirst)
-                IntersectTwoCurves(&contour, &line, got);
-            else
-                IntersectTwoCurves(&line, &contour, got);
-            const MbCurve2D& c1 = contourFirst ? static_cast<const MbCurve2D&>(contour) : line;
-            const MbCurve2D& c2 = contourFirst ? static_cast<const MbCurve2D&>(line) : contour;
+            const Ordered in = IntersectInOrder(contour, line, contourFirst, got);
             ASSERT_EQ(geotest::CountNear(got, c.exact, 1e-5), 1);
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.exact) > 1e-5) continue;
                 EXPECT_LE(r.p.DistanceToPoint(c.exact), 1e-12);
-                ExpectNames(r, c1, c2, 1e-12);
+                ExpectNames(r, in.c1, in.c2, 1e-12);
                 EXPECT_EQ(r.state, 0);
             }
         }
@@ -228,14 +232,10 @@ TEST(CrossingPrecision, ALineAcrossBothLegsOfATipBesideItTouchesTheContour) {
         for (const bool contourFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (contourFirst ? " contour first" : " line first"));
             SArray<MbCrossPoint> got;
-            if (contourFirst)
-                IntersectTwoCurves(&contour, &line, got);
-            else
-                IntersectTwoCurves(&line, &contour, got);
+            const Ordered in = IntersectInOrder(contour, line, contourFirst, got);
             ASSERT_EQ(got.Count(), 1u);
             EXPECT_LE(got[0].p.DistanceToPoint(MbCartPoint(1e-6, 0)), 1.1e-7);
-            ExpectNames(got[0], contourFirst ? static_cast<const MbCurve2D&>(contour) : line,
-                        contourFirst ? static_cast<const MbCurve2D&>(line) : contour, 1e-12);
+            ExpectNames(got[0], in.c1, in.c2, 1e-12);
             EXPECT_EQ(got[0].state, 1);
         }
     }
