@@ -1129,12 +1129,16 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // to a record left alone, which it joins, goes with that record: the
     // record of a seam or knot just beside a touch, taken by a crossing
     // past a dip beyond it that does not join the touch, would otherwise
-    // give the crossing's point at the seam and the touch twice.
-    for (size_t t = 0; t < along.size(); ++t) {
+    // give the crossing's point at the seam and the touch twice. Points lie
+    // in the order of x: only those within reach of it in x are looked at.
+    for (size_t t = 0; t < along.size() && merged; ++t) {
         const uint32_t gt = along[t].group;
         if (members[gt].size() != 1) continue;
         const MbCrossPoint& lone = result[along[t].k];
-        for (size_t m = 0; m < along.size(); ++m) {
+        size_t first = t;
+        while (first > 0 && lone.p.x - result[along[first - 1].k].p.x <= reach) --first;
+        for (size_t m = first; m < along.size(); ++m) {
+            if (result[along[m].k].p.x - lone.p.x > reach) break;
             const uint32_t g = along[m].group;
             if (g == gt || members[g].size() < 2) continue;
             const MbCrossPoint& r = result[along[m].k];
