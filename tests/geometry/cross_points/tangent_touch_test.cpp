@@ -404,12 +404,27 @@ TEST(TangentTouch, TouchBetweenCrossingsOfALoopedCurve) {
     ExpectOneTouchEach(cases);
 }
 
-// A rational order 5 NURBS moved onto an open rational order 5 NURBS inside
-// a span touches it there, turns back in a loop and crosses it 1.7e-4
-// (8.8e-7 of the size) beside the touch at a small angle (sine 0.034), on
-// another branch of its own (both checked in 40 digits): a touch and a
-// crossing, each at its place, whichever curve comes first.
-TEST(TangentTouch, TouchBesideACrossingOfAnotherBranchOfTheToucher) {
+// A touch with a crossing beside it on another branch of one of the curves
+// (each point checked in 40 digits): a touch and a crossing, each once at
+// its place, whichever curve comes first.
+// - A rational order 5 NURBS moved onto an open rational order 5 NURBS
+//   inside a span touches it there, turns back in a loop and crosses it
+//   1.7e-4 (8.8e-7 of the size) beside the touch at a small angle (sine
+//   0.034), on another branch of its own.
+// - A circle through the seam corner of a closed order 2 NURBS whose both
+//   legs there leave it outwards (a touch), and a leg from the middle of the
+//   polygon passing 6.5e-5 (6.8e-7 of the size) from the corner, crossing
+//   the circle 1.9e-6 of the size from it at 22 degrees: the crossing is no
+//   second point of the touch at the seam. That leg crosses the circle once
+//   more, 0.054 of the size away; the pair has those three points.
+TEST(TangentTouch, TouchBesideACrossingOfAnotherBranch) {
+    struct Case {
+        const char* what;
+        std::unique_ptr<MbCurve2D> a, b;
+        MbCartPoint touch, crossing;
+        int total; // the points of the whole pair, -1 when not checked
+    };
+    std::vector<Case> cases;
     const MbNurbs curve =
         Make(5, false,
              Pts({{80.379068895185881, 54.968994388067543},
@@ -442,23 +457,48 @@ TEST(TangentTouch, TouchBesideACrossingOfAnotherBranchOfTheToucher) {
                    -2.7579955363901805, -1.2379319211589059, 0.52316828042779173, 1.2698077660195963,
                    3.247907910084824, 3.247907910084824, 4.3448489103216872, 5.8649125255529615,
                    7.6260127271396598, 8.3726522127314631, 10.350752356796692}));
-    const MbCartPoint touch(36.126369901778003278, 42.186777236295080588),
-        crossing(36.126392955208059908, 42.186944243987176616);
-    const double size = PairSize(curve, toucher);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "swapped" : "curve first");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&toucher, &curve, got);
-        else
-            IntersectTwoCurves(&curve, &toucher, got);
-        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-        ASSERT_EQ(CountNear(got, touch, 1e-3 * size), 2);
-        for (const MbCrossPoint& r : got) {
-            if (r.p.DistanceToPoint(touch) > 1e-3 * size) continue;
-            const bool isTouch = r.p.DistanceToPoint(touch) < r.p.DistanceToPoint(crossing);
-            EXPECT_LT(r.p.DistanceToPoint(isTouch ? touch : crossing), 1e-9 * size);
-            EXPECT_EQ(r.state, isTouch ? 1 : 0);
+    cases.push_back({"a looped NURBS touching an open one", std::make_unique<MbNurbs>(curve),
+                     std::make_unique<MbNurbs>(toucher),
+                     MbCartPoint(36.126369901778003278, 42.186777236295080588),
+                     MbCartPoint(36.126392955208059908, 42.186944243987176616), -1});
+    cases.push_back(
+        {"a circle at the seam corner of a closed polygon",
+         std::make_unique<MbCircle>(MbCartPoint(-43.413080343808822, 49.787028840960986), 6.9813702290872159),
+         std::make_unique<MbNurbs>(
+             Make(2, true,
+                  Pts({{-39.256445036007136, 44.177936829456655},
+                       {0.84389713758399409, 31.520482934927053},
+                       {-51.268011050692195, 27.664559739109635},
+                       {9.8519077594337006, 57.330411477101308},
+                       {-64.650229332333765, 37.376728341637573},
+                       {-62.472965704137948, 12.555155811716638},
+                       {-66.222416744897487, -1.1171178813184213}}),
+                  Vals({1, 1, 1, 1, 1, 1, 1}),
+                  Vals({0.19624661682250277, 0.55155881547990415, 0.92846820094226878, 1.8344689564914041,
+                        2.4918712484560457, 3.4481398244994592, 4.922590926660229, 5.8638019136068094,
+                        6.2191141122642106, 6.5960234977265753}))),
+         MbCartPoint(-39.256445036007136, 44.177936829456655),
+         MbCartPoint(-39.256588042838605114, 44.177830856617716504), 3});
+    for (const Case& c : cases) {
+        const double size = PairSize(*c.a, *c.b);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? ", swapped" : ""));
+            SArray<MbCrossPoint> got;
+            if (swapped)
+                IntersectTwoCurves(c.b.get(), c.a.get(), got);
+            else
+                IntersectTwoCurves(c.a.get(), c.b.get(), got);
+            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+            if (c.total >= 0) {
+                EXPECT_EQ(int(got.Count()), c.total);
+            }
+            ASSERT_EQ(CountNear(got, c.touch, 1e-3 * size), 2);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.touch) > 1e-3 * size) continue;
+                const bool isTouch = r.p.DistanceToPoint(c.touch) < r.p.DistanceToPoint(c.crossing);
+                EXPECT_LT(r.p.DistanceToPoint(isTouch ? c.touch : c.crossing), 1e-9 * size);
+                EXPECT_EQ(r.state, isTouch ? 1 : 0);
+            }
         }
     }
 }
