@@ -327,30 +327,40 @@ struct EdgeTouch {
     int total; // the points of the whole pair, -1 when not checked
 };
 
+// Crosses a pair both ways round, each answer's points on both curves and
+// as many as the whole pair has (total, unless -1), and hands each answer
+// to check with the pair's size.
+template <class Check>
+void BothWaysRound(const std::string& name, const MbCurve2D& a, const MbCurve2D& b, int total, Check check) {
+    const double size = PairSize(a, b);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(name + (swapped ? " swapped" : ""));
+        SArray<MbCrossPoint> got;
+        if (swapped)
+            IntersectTwoCurves(&b, &a, got);
+        else
+            IntersectTwoCurves(&a, &b, got);
+        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
+        if (total >= 0) {
+            EXPECT_EQ(int(got.Count()), total);
+        }
+        check(got, size);
+    }
+}
+
 // Each pair, crossed both ways round, gives one point (a touch, or of the
 // state given) within 1e-7 of the size of its touch and nothing else within
 // 2e-4 of the size, every point on both curves.
 void ExpectOneTouchEach(const std::vector<EdgeTouch>& cases, int state = 1) {
     for (const EdgeTouch& c : cases) {
-        const double size = PairSize(*c.a, *c.b);
-        for (const bool swapped : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (swapped ? " swapped" : ""));
-            SArray<MbCrossPoint> got;
-            if (swapped)
-                IntersectTwoCurves(c.b.get(), c.a.get(), got);
-            else
-                IntersectTwoCurves(c.a.get(), c.b.get(), got);
-            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-            if (c.total >= 0) {
-                EXPECT_EQ(int(got.Count()), c.total);
-            }
+        BothWaysRound(c.name, *c.a, *c.b, c.total, [&](const SArray<MbCrossPoint>& got, double size) {
             EXPECT_EQ(CountNear(got, c.touch, 2e-4 * size), 1) << got.Count() << " points";
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.touch) > 2e-4 * size) continue;
                 EXPECT_LT(r.p.DistanceToPoint(c.touch), 1e-7 * size);
                 EXPECT_EQ(r.state, state);
             }
-        }
+        });
     }
 }
 
@@ -480,18 +490,7 @@ TEST(TangentTouch, TouchBesideACrossingOfAnotherBranch) {
          MbCartPoint(-39.256445036007136, 44.177936829456655),
          MbCartPoint(-39.256588042838605114, 44.177830856617716504), 3});
     for (const Case& c : cases) {
-        const double size = PairSize(*c.a, *c.b);
-        for (const bool swapped : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (swapped ? ", swapped" : ""));
-            SArray<MbCrossPoint> got;
-            if (swapped)
-                IntersectTwoCurves(c.b.get(), c.a.get(), got);
-            else
-                IntersectTwoCurves(c.a.get(), c.b.get(), got);
-            EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-            if (c.total >= 0) {
-                EXPECT_EQ(int(got.Count()), c.total);
-            }
+        BothWaysRound(c.what, *c.a, *c.b, c.total, [&](const SArray<MbCrossPoint>& got, double size) {
             ASSERT_EQ(CountNear(got, c.touch, 1e-3 * size), 2);
             for (const MbCrossPoint& r : got) {
                 if (r.p.DistanceToPoint(c.touch) > 1e-3 * size) continue;
@@ -499,7 +498,7 @@ TEST(TangentTouch, TouchBesideACrossingOfAnotherBranch) {
                 EXPECT_LT(r.p.DistanceToPoint(isTouch ? c.touch : c.crossing), 1e-9 * size);
                 EXPECT_EQ(r.state, isTouch ? 1 : 0);
             }
-        }
+        });
     }
 }
 
