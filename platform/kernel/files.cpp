@@ -1,6 +1,7 @@
 // Entries and open files of the kernel layer.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -926,6 +928,7 @@ std::string WriteErrorText(int err, const std::string& host) {
     case ETIMEDOUT: return "its reader stopped taking it";
     case EPIPE: return "its reader closed it";
     case ECANCELED: return "the write was cancelled";
+    case EBUSY: return "another program holds it open";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
@@ -936,6 +939,7 @@ std::string WriteFailureText(const std::string& host, uint32_t error) {
     // A fault the check cannot name leaves its error as the last one.
     if (fault == WriteFault::failed) error = GetLastError();
     else if (fault != WriteFault::none) return WriteFaultText(fault);
+    if (error == ERROR_SHARING_VIOLATION) return WriteErrorText(EBUSY);
     // Without an error the write was taken but did not stand whole (its
     // read-back refused it): told as a replacement tells it.
     return WriteErrorText(ErrnoOfError(error), host);
@@ -1213,15 +1217,35 @@ FileRewrite::FileRewrite(const std::string& hostTarget) {
         return;
     }
     // Opened and locked as a writer in place opens it: a file this user may
-    // not write, or one another writer holds, is refused here.
-    old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    if (old_ < 0 && errno != ENOENT) {
-        error_ = errno;
-        return;
-    }
-    if (old_ >= 0 && Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) != 0) {
-        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
-        return;
+    // not write is refused here, and so is one another writer keeps; one that
+    // another rewrite holds is waited for, and then it is the file that
+    // rewrite put in its place that is copied, so that neither change is lost.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSharingPatienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+        if (old_ < 0 && errno != ENOENT) {
+            error_ = errno;
+            return;
+        }
+        if (old_ < 0) break;
+        if (Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) == 0) {
+            // Still the file of that name (not one a rewrite just replaced)?
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(old_, &held) == 0 && ::stat(target_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                break;
+        } else if (errno != EWOULDBLOCK) {
+            error_ = errno;
+            return;
+        }
+        ::close(old_);
+        old_ = -1;
+        if (std::chrono::steady_clock::now() >= until) {
+            error_ = EBUSY;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
     }
     const int copy = ::memfd_create("z5-rewrite", MFD_CLOEXEC);
     if (copy < 0 || (old_ >= 0 && (error_ = CopyAll(old_, copy)) != 0)) {
@@ -1493,6 +1517,17 @@ FileHandle CreateUniqueFile(std::string& pattern) {
         SetLastError(ERROR_SUCCESS);
     }
     return handle;
+}
+
+FileHandle OpenExclusive(std::string_view name, int patienceMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        FileHandle file = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+        if (file.IsValid() || GetLastError() != ERROR_SHARING_VIOLATION ||
+            std::chrono::steady_clock::now() >= until)
+            return file;
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace plat

@@ -601,6 +601,16 @@ FileHandle CreatePrivateFile(std::string_view name);
 // the name made (a system name). ERROR_INVALID_NAME without the six X.
 FileHandle CreateUniqueFile(std::string& pattern);
 
+// How long a writer waits for a file that another holds locked before it
+// takes it for one in use: others hold a file they replace, check or read
+// for a moment only.
+inline constexpr int kSharingPatienceMs = 3000;
+// Opens an existing file for reading and writing, held exclusively, as
+// CreateFile with OPEN_EXISTING and no sharing does, but waits for a lock
+// that another holds for up to `patienceMs`; ERROR_SHARING_VIOLATION when it
+// is still held then.
+FileHandle OpenExclusive(std::string_view name, int patienceMs = kSharingPatienceMs);
+
 // The granularity at which the desktop platform places mapped views: 64 KiB.
 uint32_t AllocationGranularity();
 
