@@ -128,10 +128,14 @@ constexpr const char kLinkedMark[] = "z5~";
 
 // The folder of a host path ("." for a bare name) and the first part of
 // the names of its replacements (".<name>."), the name cut so that the
-// prefix, a mark and the longest inode number fit the folder's limit.
-std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
+// prefix, a mark and the longest inode number fit the folder's limit. The
+// short form is "." alone: where a file system refuses or loses names
+// derived from the target's (FAT through FUSE, beside other long names), a
+// replacement is made under a short name in the same folder.
+std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget, bool shortForm = false) {
     const size_t slash = hostTarget.rfind('/');
     std::string folder = HostFolderOf(hostTarget);
+    if (shortForm) return {folder, "."};
     std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
     const size_t limit = NameLimitOf(folder), extra = 2 + 3 + 16;
     if (name.size() + extra > limit) {
@@ -156,10 +160,10 @@ std::string InodeText(ino_t inode) {
 
 // The name under which the new file open as `fd` is linked beside its
 // target; empty (errno set) when the file cannot be told.
-std::string LinkedName(const std::string& hostTarget, int fd) {
+std::string LinkedName(const std::string& hostTarget, int fd, bool shortForm = false) {
     struct stat st {};
     if (Uninterrupted([&] { return ::fstat(fd, &st); }) != 0) return {};
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
     return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
 }
 
@@ -167,18 +171,22 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
 // name and at once renamed after its own inode: the file open anew under
 // that name (`fd`, for its writes), the descriptor it was made with, which
 // keeps holding the lock (`lock`), and its name; -1 with the errno value of
-// the failure (nothing left). Some file systems (FAT through FUSE) lose what
-// is written through a descriptor opened before a rename of its file, so
+// the failure (nothing left), `lost` when a rename said it was done and no
+// file had the new name after it. Some file systems (FAT through FUSE) lose
+// what is written through a descriptor opened before a rename of its file, so
 // nothing is written through the first one.
-int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err) {
-    std::string pending = ReplacementPattern(hostTarget);
+int MakeLinkedFileNamed(const std::string& hostTarget, bool shortForm, std::string& name, int& lock, int& err,
+                        bool& lost) {
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
+    std::string pending = InFolder(folder, prefix + kPendingMark + "XXXXXX");
+    lost = false;
     const int made = ::mkostemp(pending.data(), O_CLOEXEC);
     if (made < 0) {
         err = errno;
         return -1;
     }
     err = Uninterrupted([&] { return ::flock(made, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
-    const std::string linked = err ? std::string() : LinkedName(hostTarget, made);
+    const std::string linked = err ? std::string() : LinkedName(hostTarget, made, shortForm);
     bool renamed = false;
     if (!err) {
         renamed = !linked.empty() && Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) == 0;
@@ -189,11 +197,13 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
         fd = Uninterrupted([&] { return ::open(linked.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
         struct stat first {};
         struct stat again {};
-        if (fd < 0)
+        if (fd < 0) {
             err = errno ? errno : EIO;
-        else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
-                 first.st_dev != again.st_dev)
+            lost = err == ENOENT;
+        } else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
+                   first.st_dev != again.st_dev) {
             err = EIO; // not the file made: nothing of it is written
+        }
     }
     if (err) {
         ::unlink((renamed ? linked : pending).c_str());
@@ -204,6 +214,19 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
     name = linked;
     lock = made;
     return fd;
+}
+
+// Whether a failure to give a new file a name derived from the target's may
+// be the file system's refusal of that name: too long for it, or a name it
+// cannot hold (EINVAL, EILSEQ, EPERM).
+bool RefusedAsName(int err) { return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ || err == EPERM; }
+
+// A new file made by name (above). It is made where the file system makes no
+// file without a name: such file systems (FAT through FUSE) are the ones that
+// refuse, or lose at a rename, names as long as those derived from a long
+// name of the target's beside other long names, so the short names serve.
+int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err, bool& lost) {
+    return MakeLinkedFileNamed(hostTarget, true, name, lock, err, lost);
 }
 
 // The name by which this process reaches a file it holds open.
@@ -520,26 +543,31 @@ std::string ReplacementPattern(const std::string& hostTarget) {
 }
 
 void RemoveStaleReplacements(const std::string& hostTarget) {
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
-    const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+    const std::string folder = HostFolderOf(hostTarget);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    // Each with the inode its name tells; 0 for a pending name.
+    // Each with the inode its name tells; 0 for a pending name. The names
+    // derived from the target's, and the short ones of its folder.
     std::vector<std::pair<std::string, ino_t>> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
-            std::all_of(name.begin() + long(pendingLead.size()), name.end(),
-                        [](unsigned char c) { return std::isalnum(c); })) {
-            stale.emplace_back(InFolder(folder, name), 0);
-            continue;
+        for (const bool shortForm : {false, true}) {
+            const std::string prefix = ReplacementPlace(hostTarget, shortForm).second;
+            const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+            if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
+                std::all_of(name.begin() + long(pendingLead.size()), name.end(),
+                            [](unsigned char c) { return std::isalnum(c); })) {
+                stale.emplace_back(InFolder(folder, name), 0);
+                break;
+            }
+            if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
+            const std::string number = name.substr(linkedLead.size());
+            char* end = nullptr;
+            const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
+            if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
+            stale.emplace_back(InFolder(folder, name), ino_t(inode));
+            break;
         }
-        if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
-        const std::string number = name.substr(linkedLead.size());
-        char* end = nullptr;
-        const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
-        if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
-        stale.emplace_back(InFolder(folder, name), ino_t(inode));
     }
     ::closedir(dir);
     for (const auto& [host, inode] : stale) {
@@ -995,7 +1023,7 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     // Where the file system has none such: a new file by name; whoever
     // writes it then holds it locked.
     int err = 0;
-    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err);
+    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err, lost_);
     if (fd_ < 0) {
         Failed(err);
         return;
@@ -1056,6 +1084,15 @@ bool FileReplacement::Commit() {
                                }) == 0) {
             newName_ = linked;
             linked_ = true;
+        } else if (const std::string shortName = LinkedName(target_, fd_, true);
+                   !linked.empty() && RefusedAsName(errno) &&
+                   Uninterrupted([&] {
+                       return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, shortName.c_str(), AT_SYMLINK_FOLLOW);
+                   }) == 0) {
+            // A name derived from the target's that the file system refuses:
+            // the short one.
+            newName_ = shortName;
+            linked_ = true;
         } else {
             err = errno ? errno : EIO;
             // A file system that makes files without a name but has no hard
@@ -1098,7 +1135,7 @@ int FileReplacement::NameByCopy() {
     int err = 0;
     std::string name;
     int lock = -1;
-    const int fd = MakeLinkedFile(target_, name, lock, err);
+    const int fd = MakeLinkedFile(target_, name, lock, err, lost_);
     if (fd < 0) return err;
     if (!err) err = CopyAll(fd_, fd);
     ::close(fd_);
@@ -1160,6 +1197,7 @@ void FileReplacement::Discard() {
 std::string FileReplacement::Why() const {
     // A loop of links (or what else the check could not tell) is told in
     // the system's words.
+    if (lost_) return "the file system lost the new file when it renamed it";
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
                                                                       : WriteErrorText(error_, target_);
 }
