@@ -2,7 +2,8 @@
 on a file system that holds no modes or owners (where bindfs is installed),
 on FAT through FUSE (where fusefat and mkfs.vfat are installed; each file
 read back after the image is mounted again; also files of names of 150 to
-240 letters beside others as long) and on one mounted read-only:
+240 letters beside others as long, and every writer on the disk full, where
+fusefat refuses a write as not permitted) and on one mounted read-only:
 a file is written whole under its name or not at all. At every amount of free
 space from none to a little more than the file takes, in steps of 4 KiB: a
 writer that says it wrote (exit status 0) leaves the whole file (a PDF that
@@ -372,11 +373,47 @@ else:
                 bad += bool(faults)
         runs["long names replaced on FAT through fusefat"] = (count, bad)
 
+    def full_fat():
+        """The FAT disk full: fusefat refuses a write with EPERM, which is
+        told as the full disk it is, the old file kept."""
+        count = bad = 0
+        clear(fat)
+        for name, template, file, needs in cases:
+            if name in tools and file in references:
+                with open(os.path.join(fat, file), "wb") as f:
+                    f.write(OLD)
+        with open(os.path.join(fat, "filler"), "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError:
+                pass
+        for name, template, file, needs in cases:
+            if name not in tools or file not in references or "{doc}" in template:
+                continue
+            target = os.path.join(fat, file)
+            r = run(name, *arguments(template, target, None))
+            with open(target, "rb") as f:
+                now = f.read()
+            what = f"{name} {' '.join(template)} ({file}) on a full FAT disk through fusefat"
+            faults = []
+            if r.returncode == 0 and not whole(target, references[file]):
+                faults.append(f"{what}: exit 0, the file not whole")
+            if r.returncode != 0 and (now != OLD or "the disk is full" not in r.stderr):
+                faults.append(f"{what}: exit {r.returncode}, the old file kept: {now == OLD}\n"
+                              f"  stderr: {r.stderr[-300:]!r}")
+            failures.extend(faults)
+            count += 1
+            bad += bool(faults)
+        runs["every writer on a full FAT disk through fusefat"] = (count, bad)
+
     if mount_fat():
         # The sample text and the drawing of a few objects are smaller than a
         # cluster: written once, in order, they are saved whole there too.
         writers_on(fat, "FAT through fusefat", remount_fat)
         long_names()
+        full_fat()
         subprocess.run(["umount", fat])
 
 # A file system mounted read-only: every writer refuses with that reason, the

@@ -365,6 +365,12 @@ int DiskErrnoOfError(uint32_t error) {
     }
 }
 
+// Whether a refusal (EPERM, EACCES) of a write of `host` came of a full
+// disk: FAT through FUSE answers so when it has no free block left.
+bool RefusedForRoom(int err, const std::string& host) {
+    return (err == EPERM || err == EACCES) && !host.empty() && FolderIsFull(HostFolderOf(host));
+}
+
 // A pipe that does not wait is given room for the whole of `contents` (an
 // open file) where the system allows, so that a reader that reads in bursts
 // is not taken for one that has stopped.
@@ -534,7 +540,11 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
 
 WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error) {
     const WriteFault fault = CheckWritableHostFile(host);
-    return fault == WriteFault::none ? WriteFaultOfError(error) : fault;
+    if (fault != WriteFault::none) return fault;
+    // A write the file system refused for want of room (above).
+    const WriteFault said = WriteFaultOfError(error);
+    return said == WriteFault::noFolderAccess && RefusedForRoom(ErrnoOfError(error), host) ? WriteFault::noSpace
+                                                                                            : said;
 }
 
 std::string ReplacementPattern(const std::string& hostTarget) {
@@ -939,7 +949,10 @@ std::string WriteErrorText(int err, const std::string& host) {
     case EDQUOT: return "the disk is full";
     case EIO: return "input/output error";
     case EACCES:
-    case EPERM: return "no permission to write it";
+    case EPERM:
+        if (RefusedForRoom(err, host))
+            return "the disk is full (its file system refused the write)";
+        return "no permission to write it";
     case EROFS: return "the file system is read-only";
     case ENAMETOOLONG: return "the name is too long";
     case EISDIR: return "is a folder";
