@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <linux/capability.h>
@@ -398,6 +399,37 @@ TEST(KernelFiles, AReadOnlyFileSystemIsToldAsSuch) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_WRITE_PROTECT), plat::WriteFault::readOnly);
     EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::readOnly), "файловая система только для чтения");
+}
+
+// A write refused as not permitted (or as denied) on a disk with no free
+// block is told as the full disk it is, as FAT through FUSE answers a full
+// disk; with room left it stays a want of permission.
+TEST(KernelFiles, ARefusalOnADiskWithNoFreeBlockIsToldAsAFullDisk) {
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directory(disk);
+    const int status = InChild([&] {
+        if (!z5test::EnterOwnNamespace() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return kUntestable;
+        const std::string file = disk + "/a.pdf";
+        Touch(file, "old");
+        int told = plat::WriteErrorText(EPERM, file) == "no permission to write it" &&
+                   plat::WriteFaultOfTarget(file, plat::ERROR_ACCESS_DENIED) == plat::WriteFault::noFolderAccess;
+        {
+            std::ofstream filler(disk + "/filler", std::ios::binary);
+            const std::string block(4096, '\0');
+            while (!plat::FolderIsFull(disk) && filler.write(block.data(), block.size())) filler.flush();
+        }
+        told = told && plat::FolderIsFull(disk);
+        for (const int err : {EPERM, EACCES})
+            told = told && plat::WriteErrorText(err, file).starts_with("the disk is full") &&
+                   plat::WriteFailureText(file, plat::ErrorFromErrno(err)).starts_with("the disk is full");
+        told = told && plat::WriteFaultOfTarget(file, plat::ERROR_ACCESS_DENIED) == plat::WriteFault::noSpace &&
+               plat::WriteFailureWords(file, plat::ERROR_ACCESS_DENIED) == "нет места на диске";
+        return told ? 0 : 1;
+    });
+    if (status == kUntestable) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(status, 0);
 }
 
 // Another user's file in a folder with the sticky bit (as /tmp has) cannot be
