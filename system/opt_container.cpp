@@ -254,7 +254,7 @@ const char* ItOptionContainer::WriteFailureReason(int code) {
     unsigned id = IDS_WRITE_FAILED;
     switch (code) {
     case 3: id = IDS_WRITE_DISK_FULL; break;
-    case 8:
+    case 8: id = IDS_WRITE_HELD; break;
     case 9: id = IDS_WRITE_NO_ACCESS; break;
     case 12: id = IDS_WRITE_DEVICE_ERROR; break;
     case kFileDamaged: id = IDS_WRITE_DAMAGED; break;

@@ -1089,24 +1089,20 @@ bool FileReplacement::Commit() {
     if (direct_) return CommitDirectly();
     int err = Settle();
     if (!err && !linked_) {
-        // Named only now, just before its rename.
+        // Named only now, just before its rename: after the target, or by
+        // a short name where the file system refuses that one.
+        const auto linkAs = [&](const std::string& name) {
+            if (name.empty() || Uninterrupted([&] {
+                                    return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, name.c_str(),
+                                                    AT_SYMLINK_FOLLOW);
+                                }) != 0)
+                return false;
+            newName_ = name;
+            linked_ = true;
+            return true;
+        };
         const std::string linked = LinkedName(target_, fd_);
-        if (!linked.empty() && Uninterrupted([&] {
-                                   return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(),
-                                                   AT_SYMLINK_FOLLOW);
-                               }) == 0) {
-            newName_ = linked;
-            linked_ = true;
-        } else if (const std::string shortName = LinkedName(target_, fd_, true);
-                   !linked.empty() && RefusedAsName(errno) &&
-                   Uninterrupted([&] {
-                       return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, shortName.c_str(), AT_SYMLINK_FOLLOW);
-                   }) == 0) {
-            // A name derived from the target's that the file system refuses:
-            // the short one.
-            newName_ = shortName;
-            linked_ = true;
-        } else {
+        if (!linkAs(linked) && !(!linked.empty() && RefusedAsName(errno) && linkAs(LinkedName(target_, fd_, true)))) {
             err = errno ? errno : EIO;
             // A file system that makes files without a name but has no hard
             // links to give them one: the contents go to a file made by name.
