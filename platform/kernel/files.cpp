@@ -225,8 +225,13 @@ bool RefusedAsName(int err) { return err == ENAMETOOLONG || err == EINVAL || err
 // file without a name: such file systems (FAT through FUSE) are the ones that
 // refuse, or lose at a rename, names as long as those derived from a long
 // name of the target's beside other long names, so the short names serve.
+// A pending file is removed as left by a killed replacement when it is seen
+// in the moment between its making and its lock: it is made anew then.
 int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err, bool& lost) {
-    return MakeLinkedFileNamed(hostTarget, true, name, lock, err, lost);
+    for (int attempt = 0;; ++attempt) {
+        const int fd = MakeLinkedFileNamed(hostTarget, true, name, lock, err, lost);
+        if (fd >= 0 || err != ENOENT || lost || attempt == 2) return fd;
+    }
 }
 
 // The name by which this process reaches a file it holds open.
@@ -559,10 +564,10 @@ void RemoveStaleReplacements(const std::string& hostTarget) {
     // Each with the inode its name tells; 0 for a pending name. The names
     // derived from the target's, and the short ones of its folder.
     std::vector<std::pair<std::string, ino_t>> stale;
+    const std::string prefixes[] = {ReplacementPlace(hostTarget).second, ReplacementPlace(hostTarget, true).second};
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        for (const bool shortForm : {false, true}) {
-            const std::string prefix = ReplacementPlace(hostTarget, shortForm).second;
+        for (const std::string& prefix : prefixes) {
             const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
             if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
                 std::all_of(name.begin() + long(pendingLead.size()), name.end(),
