@@ -1,6 +1,7 @@
 // Entries and open files of the kernel layer.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,10 +128,14 @@ constexpr const char kLinkedMark[] = "z5~";
 
 // The folder of a host path ("." for a bare name) and the first part of
 // the names of its replacements (".<name>."), the name cut so that the
-// prefix, a mark and the longest inode number fit the folder's limit.
-std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
+// prefix, a mark and the longest inode number fit the folder's limit. The
+// short form is "." alone: where a file system refuses or loses names
+// derived from the target's (FAT through FUSE, beside other long names), a
+// replacement is made under a short name in the same folder.
+std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget, bool shortForm = false) {
     const size_t slash = hostTarget.rfind('/');
     std::string folder = HostFolderOf(hostTarget);
+    if (shortForm) return {folder, "."};
     std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
     const size_t limit = NameLimitOf(folder), extra = 2 + 3 + 16;
     if (name.size() + extra > limit) {
@@ -154,10 +160,10 @@ std::string InodeText(ino_t inode) {
 
 // The name under which the new file open as `fd` is linked beside its
 // target; empty (errno set) when the file cannot be told.
-std::string LinkedName(const std::string& hostTarget, int fd) {
+std::string LinkedName(const std::string& hostTarget, int fd, bool shortForm = false) {
     struct stat st {};
     if (Uninterrupted([&] { return ::fstat(fd, &st); }) != 0) return {};
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
     return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
 }
 
@@ -165,18 +171,22 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
 // name and at once renamed after its own inode: the file open anew under
 // that name (`fd`, for its writes), the descriptor it was made with, which
 // keeps holding the lock (`lock`), and its name; -1 with the errno value of
-// the failure (nothing left). Some file systems (FAT through FUSE) lose what
-// is written through a descriptor opened before a rename of its file, so
+// the failure (nothing left), `lost` when a rename said it was done and no
+// file had the new name after it. Some file systems (FAT through FUSE) lose
+// what is written through a descriptor opened before a rename of its file, so
 // nothing is written through the first one.
-int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err) {
-    std::string pending = ReplacementPattern(hostTarget);
+int MakeLinkedFileNamed(const std::string& hostTarget, bool shortForm, std::string& name, int& lock, int& err,
+                        bool& lost) {
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
+    std::string pending = InFolder(folder, prefix + kPendingMark + "XXXXXX");
+    lost = false;
     const int made = ::mkostemp(pending.data(), O_CLOEXEC);
     if (made < 0) {
         err = errno;
         return -1;
     }
     err = Uninterrupted([&] { return ::flock(made, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
-    const std::string linked = err ? std::string() : LinkedName(hostTarget, made);
+    const std::string linked = err ? std::string() : LinkedName(hostTarget, made, shortForm);
     bool renamed = false;
     if (!err) {
         renamed = !linked.empty() && Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) == 0;
@@ -187,11 +197,13 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
         fd = Uninterrupted([&] { return ::open(linked.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
         struct stat first {};
         struct stat again {};
-        if (fd < 0)
+        if (fd < 0) {
             err = errno ? errno : EIO;
-        else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
-                 first.st_dev != again.st_dev)
+            lost = err == ENOENT;
+        } else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
+                   first.st_dev != again.st_dev) {
             err = EIO; // not the file made: nothing of it is written
+        }
     }
     if (err) {
         ::unlink((renamed ? linked : pending).c_str());
@@ -202,6 +214,24 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
     name = linked;
     lock = made;
     return fd;
+}
+
+// Whether a failure to give a new file a name derived from the target's may
+// be the file system's refusal of that name: too long for it, or a name it
+// cannot hold (EINVAL, EILSEQ, EPERM).
+bool RefusedAsName(int err) { return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ || err == EPERM; }
+
+// A new file made by name (above). It is made where the file system makes no
+// file without a name: such file systems (FAT through FUSE) are the ones that
+// refuse, or lose at a rename, names as long as those derived from a long
+// name of the target's beside other long names, so the short names serve.
+// A pending file is removed as left by a killed replacement when it is seen
+// in the moment between its making and its lock: it is made anew then.
+int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err, bool& lost) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = MakeLinkedFileNamed(hostTarget, true, name, lock, err, lost);
+        if (fd >= 0 || err != ENOENT || lost || attempt == 2) return fd;
+    }
 }
 
 // The name by which this process reaches a file it holds open.
@@ -338,6 +368,12 @@ int DiskErrnoOfError(uint32_t error) {
     case ERROR_FILE_TOO_LARGE: return ErrnoOfError(error);
     default: return (error & ~uint32_t(0xFFFF)) == ERROR_FROM_ERRNO ? ErrnoOfError(error) : 0;
     }
+}
+
+// Whether a refusal (EPERM, EACCES) of a write of `host` came of a full
+// disk: FAT through FUSE answers so when it has no free block left.
+bool RefusedForRoom(int err, const std::string& host) {
+    return (err == EPERM || err == EACCES) && !host.empty() && FolderIsFull(HostFolderOf(host));
 }
 
 // A pipe that does not wait is given room for the whole of `contents` (an
@@ -509,7 +545,11 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
 
 WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error) {
     const WriteFault fault = CheckWritableHostFile(host);
-    return fault == WriteFault::none ? WriteFaultOfError(error) : fault;
+    if (fault != WriteFault::none) return fault;
+    // A write the file system refused for want of room (above).
+    const WriteFault said = WriteFaultOfError(error);
+    return said == WriteFault::noFolderAccess && RefusedForRoom(ErrnoOfError(error), host) ? WriteFault::noSpace
+                                                                                            : said;
 }
 
 std::string ReplacementPattern(const std::string& hostTarget) {
@@ -518,26 +558,31 @@ std::string ReplacementPattern(const std::string& hostTarget) {
 }
 
 void RemoveStaleReplacements(const std::string& hostTarget) {
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
-    const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+    const std::string folder = HostFolderOf(hostTarget);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    // Each with the inode its name tells; 0 for a pending name.
+    // Each with the inode its name tells; 0 for a pending name. The names
+    // derived from the target's, and the short ones of its folder.
     std::vector<std::pair<std::string, ino_t>> stale;
+    const std::string prefixes[] = {ReplacementPlace(hostTarget).second, ReplacementPlace(hostTarget, true).second};
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
-            std::all_of(name.begin() + long(pendingLead.size()), name.end(),
-                        [](unsigned char c) { return std::isalnum(c); })) {
-            stale.emplace_back(InFolder(folder, name), 0);
-            continue;
+        for (const std::string& prefix : prefixes) {
+            const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+            if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
+                std::all_of(name.begin() + long(pendingLead.size()), name.end(),
+                            [](unsigned char c) { return std::isalnum(c); })) {
+                stale.emplace_back(InFolder(folder, name), 0);
+                break;
+            }
+            if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
+            const std::string number = name.substr(linkedLead.size());
+            char* end = nullptr;
+            const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
+            if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
+            stale.emplace_back(InFolder(folder, name), ino_t(inode));
+            break;
         }
-        if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
-        const std::string number = name.substr(linkedLead.size());
-        char* end = nullptr;
-        const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
-        if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
-        stale.emplace_back(InFolder(folder, name), ino_t(inode));
     }
     ::closedir(dir);
     for (const auto& [host, inode] : stale) {
@@ -909,7 +954,10 @@ std::string WriteErrorText(int err, const std::string& host) {
     case EDQUOT: return "the disk is full";
     case EIO: return "input/output error";
     case EACCES:
-    case EPERM: return "no permission to write it";
+    case EPERM:
+        if (RefusedForRoom(err, host))
+            return "the disk is full (its file system refused the write)";
+        return "no permission to write it";
     case EROFS: return "the file system is read-only";
     case ENAMETOOLONG: return "the name is too long";
     case EISDIR: return "is a folder";
@@ -926,6 +974,7 @@ std::string WriteErrorText(int err, const std::string& host) {
     case ETIMEDOUT: return "its reader stopped taking it";
     case EPIPE: return "its reader closed it";
     case ECANCELED: return "the write was cancelled";
+    case EBUSY: return "another program holds it open";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
@@ -936,6 +985,7 @@ std::string WriteFailureText(const std::string& host, uint32_t error) {
     // A fault the check cannot name leaves its error as the last one.
     if (fault == WriteFault::failed) error = GetLastError();
     else if (fault != WriteFault::none) return WriteFaultText(fault);
+    if (error == ERROR_SHARING_VIOLATION) return WriteErrorText(EBUSY);
     // Without an error the write was taken but did not stand whole (its
     // read-back refused it): told as a replacement tells it.
     return WriteErrorText(ErrnoOfError(error), host);
@@ -991,7 +1041,7 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     // Where the file system has none such: a new file by name; whoever
     // writes it then holds it locked.
     int err = 0;
-    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err);
+    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err, lost_);
     if (fd_ < 0) {
         Failed(err);
         return;
@@ -1044,15 +1094,20 @@ bool FileReplacement::Commit() {
     if (direct_) return CommitDirectly();
     int err = Settle();
     if (!err && !linked_) {
-        // Named only now, just before its rename.
-        const std::string linked = LinkedName(target_, fd_);
-        if (!linked.empty() && Uninterrupted([&] {
-                                   return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(),
-                                                   AT_SYMLINK_FOLLOW);
-                               }) == 0) {
-            newName_ = linked;
+        // Named only now, just before its rename: after the target, or by
+        // a short name where the file system refuses that one.
+        const auto linkAs = [&](const std::string& name) {
+            if (name.empty() || Uninterrupted([&] {
+                                    return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, name.c_str(),
+                                                    AT_SYMLINK_FOLLOW);
+                                }) != 0)
+                return false;
+            newName_ = name;
             linked_ = true;
-        } else {
+            return true;
+        };
+        const std::string linked = LinkedName(target_, fd_);
+        if (!linkAs(linked) && !(!linked.empty() && RefusedAsName(errno) && linkAs(LinkedName(target_, fd_, true)))) {
             err = errno ? errno : EIO;
             // A file system that makes files without a name but has no hard
             // links to give them one: the contents go to a file made by name.
@@ -1094,7 +1149,7 @@ int FileReplacement::NameByCopy() {
     int err = 0;
     std::string name;
     int lock = -1;
-    const int fd = MakeLinkedFile(target_, name, lock, err);
+    const int fd = MakeLinkedFile(target_, name, lock, err, lost_);
     if (fd < 0) return err;
     if (!err) err = CopyAll(fd_, fd);
     ::close(fd_);
@@ -1156,6 +1211,7 @@ void FileReplacement::Discard() {
 std::string FileReplacement::Why() const {
     // A loop of links (or what else the check could not tell) is told in
     // the system's words.
+    if (lost_) return "the file system lost the new file when it renamed it";
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
                                                                       : WriteErrorText(error_, target_);
 }
@@ -1213,15 +1269,35 @@ FileRewrite::FileRewrite(const std::string& hostTarget) {
         return;
     }
     // Opened and locked as a writer in place opens it: a file this user may
-    // not write, or one another writer holds, is refused here.
-    old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    if (old_ < 0 && errno != ENOENT) {
-        error_ = errno;
-        return;
-    }
-    if (old_ >= 0 && Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) != 0) {
-        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
-        return;
+    // not write is refused here, and so is one another writer keeps; one that
+    // another rewrite holds is waited for, and then it is the file that
+    // rewrite put in its place that is copied, so that neither change is lost.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSharingPatienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+        if (old_ < 0 && errno != ENOENT) {
+            error_ = errno;
+            return;
+        }
+        if (old_ < 0) break;
+        if (Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) == 0) {
+            // Still the file of that name (not one a rewrite just replaced)?
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(old_, &held) == 0 && ::stat(target_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                break;
+        } else if (errno != EWOULDBLOCK) {
+            error_ = errno;
+            return;
+        }
+        ::close(old_);
+        old_ = -1;
+        if (std::chrono::steady_clock::now() >= until) {
+            error_ = EBUSY;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
     }
     const int copy = ::memfd_create("z5-rewrite", MFD_CLOEXEC);
     if (copy < 0 || (old_ >= 0 && (error_ = CopyAll(old_, copy)) != 0)) {
@@ -1493,6 +1569,17 @@ FileHandle CreateUniqueFile(std::string& pattern) {
         SetLastError(ERROR_SUCCESS);
     }
     return handle;
+}
+
+FileHandle OpenExclusive(std::string_view name, int patienceMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        FileHandle file = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+        if (file.IsValid() || GetLastError() != ERROR_SHARING_VIOLATION ||
+            std::chrono::steady_clock::now() >= until)
+            return file;
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace plat

@@ -274,19 +274,25 @@ bool FlushFolder(std::string_view folder);
 // A file replaced safely (a document, a settings file) gets its new contents
 // in a new file without a name in the target's folder, which is linked under
 // a hidden name only just before its rename over the target: ".<name>.z5~"
-// and the number of its own inode. Where the file system cannot make a file
-// without a name, the new file is made under a pending name (the pattern
-// below), held locked and at once renamed to that hidden name (where it
-// makes one but has no hard links to name it, the new contents are copied
-// into such a file when they are complete). <name> is cut
-// (at a character's end) so that these names fit the folder, and any name
-// the folder takes can be replaced. Whoever holds such a file under its
-// hidden name holds it locked (flock, exclusively).
+// and the number of its own inode (<name> cut at a character's end so that
+// these names fit the folder, and any name the folder takes can be
+// replaced); where the file system refuses that name (too long for it, or one
+// it cannot hold), ".z5~" and the inode number. Where the file system cannot
+// make a file without a name, the new file is made under a short pending
+// name, ".z5-XXXXXX", held locked and at once renamed to the short hidden
+// name (where it makes one but has no hard links to name it, the new
+// contents are copied into such a file when they are complete): such file
+// systems (FAT through FUSE) refuse, or lose at a rename, names as long as
+// those derived from a long name beside other long names. Whoever holds such
+// a file under its hidden name holds it locked (flock, exclusively).
 //
-// The pattern of a new file's pending name: ".<name>.z5-XXXXXX".
+// The pattern of a pending name derived from the target's,
+// ".<name>.z5-XXXXXX": what was left under it is removed as what was left
+// under the short one is.
 std::string ReplacementPattern(const std::string& hostTarget);
 // Removes what killed replacements of the target left beside it, as far as
 // it is told by the file itself: a file under a hidden name of the target
+// (or a short one of its folder)
 // that carries its own inode number, or under a pending name and still as it
 // was made there (this user's, owner-only and empty); either with no other
 // name and that no one holds locked. Nothing else is touched, whatever its
@@ -379,6 +385,7 @@ private:
     bool committed_ = false;
     bool durable_ = false;
     bool linked_ = false; // the new file has a name in the target's folder
+    bool lost_ = false;   // the file system lost the new file made by name at its rename
     bool direct_ = false; // the target is written to, not replaced
 };
 
@@ -600,6 +607,16 @@ FileHandle CreatePrivateFile(std::string_view name);
 // letters and digits that make the name new in its folder; `pattern` receives
 // the name made (a system name). ERROR_INVALID_NAME without the six X.
 FileHandle CreateUniqueFile(std::string& pattern);
+
+// How long a writer waits for a file that another holds locked before it
+// takes it for one in use: others hold a file they replace, check or read
+// for a moment only.
+inline constexpr int kSharingPatienceMs = 3000;
+// Opens an existing file for reading and writing, held exclusively, as
+// CreateFile with OPEN_EXISTING and no sharing does, but waits for a lock
+// that another holds for up to `patienceMs`; ERROR_SHARING_VIOLATION when it
+// is still held then.
+FileHandle OpenExclusive(std::string_view name, int patienceMs = kSharingPatienceMs);
 
 // The granularity at which the desktop platform places mapped views: 64 KiB.
 uint32_t AllocationGranularity();

@@ -369,6 +369,65 @@ TEST(FileReplacement, TwelveWritersOfOneFileAtOnceEachReplaceItWhole) {
     }
 }
 
+// Twelve rewrites of one file at once (as settings are written back): none
+// is refused for the lock another holds for a moment, each changes the file
+// the one before it put in place, and so no change is lost.
+TEST(FileRewrite, TwelveRewritesOfOneFileAtOnceEachKeepTheOthersChanges) {
+    TempDir dir;
+    const std::string target = dir.file("a.cfg");
+    Put(target, "start;");
+    constexpr int kCount = 12;
+    std::latch start(kCount);
+    std::vector<int> errors(kCount, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCount; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            plat::FileRewrite rewrite(target);
+            if (!rewrite.Ready()) {
+                errors[i] = rewrite.Error();
+                return;
+            }
+            const std::string mark = std::to_string(i) + ";";
+            const int fd = ::open(rewrite.Name().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool put = fd >= 0 && ::write(fd, mark.data(), mark.size()) == ssize_t(mark.size());
+            if (fd >= 0) ::close(fd);
+            errors[i] = put && rewrite.Commit([](const std::string&) { return true; }) ? 0 : rewrite.Error();
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(errors[i], 0) << "rewrite " << i << ": " << std::strerror(errors[i]);
+    const std::string now = Contents(target);
+    EXPECT_TRUE(now.starts_with("start;")) << now;
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_NE(now.find(";" + std::to_string(i) + ";"), std::string::npos) << i << " lost: " << now;
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.cfg"});
+}
+
+// A file another holds locked is waited for: a save's check or a reader holds
+// it for a moment; one held for longer than the patience is refused as held.
+TEST(FileRewrite, AFileHeldForAMomentIsWaitedForAndOneHeldLongerIsRefusedAsHeld) {
+    TempDir dir;
+    const std::string target = dir.file("a.zdr");
+    Put(target, "old");
+    for (const int holdMs : {30, 400}) {
+        SCOPED_TRACE(holdMs);
+        plat::FileHandle held = plat::CreateFile(target, plat::GENERIC_READ, 0, plat::OPEN_EXISTING, 0);
+        ASSERT_TRUE(held.IsValid());
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            held.Close();
+        });
+        plat::FileHandle mine = plat::OpenExclusive(target, 200);
+        const uint32_t error = plat::GetLastError();
+        letGo.join();
+        EXPECT_EQ(mine.IsValid(), holdMs < 200);
+        if (!mine.IsValid()) {
+            EXPECT_EQ(error, plat::ERROR_SHARING_VIOLATION);
+            EXPECT_EQ(plat::WriteFailureText(target, error), "another program holds it open");
+        }
+    }
+}
+
 // Written without waiting, as a program with a window writes: a pipe that
 // no program reads, or whose reader takes nothing, is refused with the
 // reason, soon; a reader that goes away before the end fails the write and
