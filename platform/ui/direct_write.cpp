@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <fcntl.h>
 #include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/resources/codepage.h"
 #include "platform/ui/common_controls.h"
@@ -124,7 +127,7 @@ LRESULT WorkWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void WorkWindow::Cancel() {
-    if (std::exchange(cancelled_, true)) return;
+    if (cancelled_.exchange(true)) return;
     if (onCancel_) onCancel_();
     PostMessage(nullptr, WM_NULL, 0, 0); // wakes the waiting loop
 }
@@ -189,6 +192,39 @@ bool WorkWindow::Pump(bool ownOnly) {
                  [&] { return cancelled_ || NowMs() >= until || !PeekMessage(&msg, nullptr, PM_NOREMOVE); });
     if (!IsWindow(window_)) Cancel();
     return !cancelled_;
+}
+
+void WorkWindow::RunAside(const std::function<void()>& step) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        step();
+        return;
+    }
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        step();
+        finished = true;
+        [[maybe_unused]] const ssize_t put = ::write(wake[1], "", 1);
+    });
+    // Within the quiet time the step is waited for without a window.
+    const uint64_t now = NowMs(), due = started_ + uint64_t(kWorkWindowAfterMs);
+    if (!shown_ && now < due) {
+        pollfd done{wake[0], POLLIN, 0};
+        ::poll(&done, 1, int(due - now));
+    }
+    if (!finished) {
+        AddInputSource(wake[0], [](int fd, void*) {
+            char taken[16];
+            while (::read(fd, taken, sizeof taken) > 0) {
+            }
+            PostMessage(nullptr, WM_NULL, 0, 0); // wakes the waiting loop
+        }, nullptr);
+        RunUntil([&] { return finished.load(); });
+        RemoveInputSource(wake[0]);
+    }
+    worker.join();
+    ::close(wake[0]);
+    ::close(wake[1]);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 // (plat::kDirectWritePatienceMs) ends it (ETIMEDOUT), and so does a reader
 // that goes away first (EPIPE). What the target took is then told by
 // plat::WriteFailureWords.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,11 @@ public:
     // work under way that must not meet other windows' painting); nothing
     // before. False once the user ended the work.
     bool Pump(bool ownOnly);
+    // Runs `step` on a thread of its own (work that touches nothing the
+    // windows touch) while the loop runs, the window shown once due; returns
+    // when the step is over. A cancel meanwhile is the step's to see
+    // (Cancelled() may be asked from its thread).
+    void RunAside(const std::function<void()>& step);
 
     // Swaps the callbacks for those of work that comes within this one's;
     // the old ones are handed back to be put back after.
@@ -78,7 +84,7 @@ private:
     WorkWindow* outer_ = nullptr;
     uint64_t started_ = 0;
     bool shown_ = false;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
     bool ownerDisabled_ = false;
     std::function<void()> onCancel_;
     std::function<void()> onTick_;
