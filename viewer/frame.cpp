@@ -1,6 +1,7 @@
 #include "viewer/frame.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -251,7 +252,10 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     StopViewerProcess();
     // What the status bar said of the document before (where it was
     // printed) is not said of another.
-    if (!replacing) toolSet_.SetStatusText("");
+    if (!replacing) {
+        toolSet_.SetStatusText("");
+        statusSaysPrint_ = false;
+    }
     bool had = view2d_ && view2d_->HasDocument();
     std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);
@@ -552,7 +556,13 @@ bool MyZorvenView::Print() {
         printed = view2d_->Print() != 0;
     }
     if (printed) printedSomething = true;
-    if (printed && !request.done.empty()) toolSet_.SetStatusText(request.done.c_str());
+    // A print that failed or was cancelled leaves no word of the one before.
+    if (printed && !request.done.empty()) {
+        toolSet_.SetStatusText(request.done.c_str());
+        statusSaysPrint_ = true;
+    } else if (!printed && std::exchange(statusSaysPrint_, false)) {
+        toolSet_.SetStatusText("");
+    }
     return printed;
 }
 

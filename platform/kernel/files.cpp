@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 #include <thread>
 #include <utility>
@@ -237,10 +238,6 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
 // The name by which this process reaches a file it holds open.
 std::string OpenFileName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// How long a write to what does not wait (a pipe or device opened without
-// waiting) may move nothing before it is given up.
-constexpr int kDirectPatienceMs = 1000;
-
 // Writes all of `n` bytes; the errno value of a failure, 0 when all went. A
 // file opened without waiting that takes nothing for the patience fails with
 // ETIMEDOUT.
@@ -250,7 +247,7 @@ int WriteFully(int fd, const char* p, size_t n) {
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd room{fd, POLLOUT, 0};
-            const int ready = ::poll(&room, 1, kDirectPatienceMs);
+            const int ready = ::poll(&room, 1, kDirectWritePatienceMs);
             if (ready == 0) return ETIMEDOUT;
             if (ready < 0 && errno != EINTR) return errno;
             continue;
@@ -376,21 +373,6 @@ bool RefusedForRoom(int err, const std::string& host) {
     return (err == EPERM || err == EACCES) && !host.empty() && FolderIsFull(HostFolderOf(host));
 }
 
-// A pipe that does not wait is given room for the whole of `contents` (an
-// open file) where the system allows, so that a reader that reads in bursts
-// is not taken for one that has stopped.
-void WidenPipe(int pipe, int contents) {
-    struct stat st {};
-    if (::fstat(contents, &st) != 0 || st.st_size <= 0) return;
-    long most = 0;
-    if (FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
-        if (std::fscanf(limit, "%ld", &most) != 1) most = 0;
-        std::fclose(limit);
-    }
-    const long wanted = std::min<long>(long(st.st_size), most);
-    if (wanted > ::fcntl(pipe, F_GETPIPE_SZ)) ::fcntl(pipe, F_SETPIPE_SZ, int(wanted));
-}
-
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE
 // instead of ending the process: SIGPIPE is held back for this thread, and
 // one it raised is taken before it is let through again.
@@ -428,20 +410,6 @@ DirectWriteDriver& Driver() {
     return driver;
 }
 
-// A direct write carried out where it is: each step waits for room in the
-// target, where it was opened waiting as long as that takes, else up to the
-// patience.
-int CopyInPlace(DirectCopy& copy, bool wait) {
-    for (;;) {
-        if (const int err = copy.Step()) return err;
-        if (copy.Done()) return 0;
-        pollfd room{copy.Target(), POLLOUT, 0};
-        const int ready = ::poll(&room, 1, wait ? -1 : kDirectPatienceMs);
-        if (ready == 0) return ETIMEDOUT;
-        if (ready < 0 && errno != EINTR) return errno;
-    }
-}
-
 // The last direct write of this thread: the target (by its device and
 // inode), how much of it the target took, and of how much.
 struct DirectWriteNote {
@@ -460,11 +428,16 @@ bool DirectWritesWait() { return g_directWritesWait; }
 
 void SetDirectWriteDriver(DirectWriteDriver driver) { Driver() = std::move(driver); }
 
+DirectCopy::DirectCopy(int from, int to, uint64_t total) : from_(from), to_(to), total_(total) {
+    struct stat st {};
+    if (::fstat(to, &st) == 0) kind_ = unsigned(st.st_mode & S_IFMT);
+}
+
 int DirectCopy::Step() {
     char buffer[64 * 1024];
     // A few blocks at a time: a target that takes all at once (a device)
     // leaves its writer's window time to answer between the steps.
-    for (int block = 0; block < 4 && !Done(); ++block) {
+    for (int block = 0; block < 4 && !Written(); ++block) {
         const size_t want = size_t(std::min<uint64_t>(sizeof buffer, total_ - written_));
         const ssize_t got = Uninterrupted([&] { return ::pread(from_, buffer, want, off_t(written_)); });
         if (got < 0) return errno;
@@ -474,22 +447,36 @@ int DirectCopy::Step() {
         if (put == 0) return ENOSPC;
         written_ += uint64_t(put);
     }
+    if (!Written() || drained_) return 0;
+    // All went in: done once the reader has taken it, failed where the
+    // reader went away with some of it still unread.
+    if (Waiting() == 0) {
+        drained_ = true;
+        return 0;
+    }
+    pollfd gone{to_, 0, 0};
+    if (Uninterrupted([&] { return ::poll(&gone, 1, 0); }) > 0 && (gone.revents & (POLLERR | POLLHUP)))
+        return EPIPE;
     return 0;
 }
 
-uint64_t DirectCopy::Taken() const {
-    struct stat st {};
+uint64_t DirectCopy::Waiting() const {
+    // A pipe tells what it holds; a socket and a terminal what they have not
+    // sent (a device that is neither answers nothing: it took what it took).
     int waiting = 0;
-    if (::fstat(to_, &st) != 0 || !S_ISFIFO(st.st_mode) || ::ioctl(to_, FIONREAD, &waiting) != 0 || waiting < 0)
-        return written_;
-    return written_ - std::min<uint64_t>(written_, uint64_t(waiting));
+    const unsigned long ask = kind_ == S_IFIFO ? FIONREAD : kind_ == S_IFSOCK ? SIOCOUTQ : TIOCOUTQ;
+    if ((kind_ != S_IFIFO && kind_ != S_IFSOCK && kind_ != S_IFCHR) || ::ioctl(to_, ask, &waiting) != 0 ||
+        waiting < 0)
+        return 0;
+    return uint64_t(waiting);
 }
 
-// The pipe is emptied by one read as large as the pipe (WidenPipe may have
-// made it hold a megabyte): a pipe hands one read all it holds at once, so
-// a reader reading meanwhile gets what came before it or nothing. Reading in
-// smaller pieces let the reader take a piece between two of ours, and it
-// got the text with holes in it.
+uint64_t DirectCopy::Taken() const { return written_ - std::min<uint64_t>(written_, Waiting()); }
+
+// The pipe is emptied by one read as large as the pipe: a pipe hands one
+// read all it holds at once, so a reader reading meanwhile gets what came
+// before it or nothing. Reading in smaller pieces let the reader take a
+// piece between two of ours, and it got the text with holes in it.
 void DirectCopy::TakeBack(const std::string& host) {
     const int fd = Uninterrupted([&] { return ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return;
@@ -498,6 +485,33 @@ void DirectCopy::TakeBack(const std::string& host) {
     for (ssize_t got; (got = Uninterrupted([&] { return ::read(fd, buffer.data(), buffer.size()); })) > 0;)
         written_ -= std::min<uint64_t>(written_, uint64_t(got));
     ::close(fd);
+}
+
+int CopyDirectly(DirectCopy& copy) {
+    using Clock = std::chrono::steady_clock;
+    uint64_t taken = copy.Taken();
+    Clock::time_point moved = Clock::now();
+    // While the reader reads what is written: a look every few milliseconds,
+    // less often the longer it takes.
+    int look = 2;
+    for (;;) {
+        if (const int err = copy.Step()) return err;
+        if (copy.Done()) return 0;
+        const Clock::time_point now = Clock::now();
+        if (const uint64_t nowTaken = copy.Taken(); nowTaken != taken) {
+            taken = nowTaken;
+            moved = now;
+        } else if (now - moved >= std::chrono::milliseconds(kDirectWritePatienceMs)) {
+            return ETIMEDOUT;
+        }
+        const int left = int(kDirectWritePatienceMs -
+                             std::chrono::duration_cast<std::chrono::milliseconds>(now - moved).count());
+        // Room to write, or (all written) the reader going away, wakes it.
+        pollfd room{copy.Target(), short(copy.Written() ? 0 : POLLOUT), 0};
+        const int ready = ::poll(&room, 1, std::max(1, copy.Written() ? std::min(look, left) : left));
+        if (ready < 0 && errno != EINTR) return errno;
+        if (copy.Written()) look = std::min(look * 2, 100);
+    }
 }
 
 bool LastDirectWriteTaken(const std::string& host, uint64_t& taken, uint64_t& total) {
@@ -971,9 +985,17 @@ std::string WriteErrorText(int err, const std::string& host) {
         if (host.empty() || ::stat(host.c_str(), &st) != 0 || S_ISFIFO(st.st_mode)) return "no program reads it";
         return S_ISSOCK(st.st_mode) ? "it is a socket" : std::strerror(err);
     }
-    case ETIMEDOUT: return "its reader stopped taking it";
-    case EPIPE: return "its reader closed it";
-    case ECANCELED: return "the write was cancelled";
+    case ETIMEDOUT:
+    case EPIPE:
+    case ECANCELED: {
+        std::string text = err == ETIMEDOUT ? "its reader stopped taking it"
+                           : err == EPIPE   ? "its reader closed it"
+                                            : "the write was cancelled";
+        uint64_t taken = 0, total = 0;
+        if (!host.empty() && LastDirectWriteTaken(host, taken, total))
+            text += "; it took " + std::to_string(taken) + " of " + std::to_string(total) + " bytes";
+        return text;
+    }
     case EBUSY: return "another program holds it open";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
@@ -1160,26 +1182,46 @@ int FileReplacement::NameByCopy() {
     return err ? err : Settle();
 }
 
+namespace {
+
+// Opens what is written to directly, without waiting. A pipe that no
+// program reads answers ENXIO: where writes wait, a program is waited for,
+// up to the patience.
+int OpenDirectTarget(const std::string& target, bool wait) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int out = Uninterrupted(
+            [&] { return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+        if (out >= 0 || errno != ENXIO || !wait) return out;
+        struct stat st {};
+        if (::stat(target.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) ||
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kDirectWritePatienceMs)) {
+            errno = ENXIO;
+            return -1;
+        }
+        ::usleep(20 * 1000);
+    }
+}
+
+} // namespace
+
 bool FileReplacement::CommitDirectly() {
-    // Without waiting, a pipe that no program reads fails at once (ENXIO).
     const bool wait = DirectWritesWait();
     t_lastDirectWrite = {};
-    const int out = Uninterrupted(
-        [&] { return ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)); });
+    const int out = OpenDirectTarget(target_, wait);
     if (out < 0) return Failed(errno);
     struct stat st {};
     int err = Uninterrupted([&] { return ::fstat(out, &st); }) == 0 && S_ISREG(st.st_mode) &&
                       Uninterrupted([&] { return ::ftruncate(out, 0); }) != 0
                   ? errno
                   : 0;
-    if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
     const PipeSignalHeld held;
     struct stat contents {};
     if (!err && Uninterrupted([&] { return ::fstat(fd_, &contents); }) != 0) err = errno;
     if (!err) {
         DirectCopy copy(fd_, out, uint64_t(contents.st_size));
         // A program with a window writes in its loop, answering as it writes.
-        err = !wait && Driver() ? Driver()(copy, target_) : CopyInPlace(copy, wait);
+        err = !wait && Driver() ? Driver()(copy, target_) : CopyDirectly(copy);
         // A write given up leaves its reader no more than it had taken, which
         // is what the user is told it got.
         if (err && S_ISFIFO(st.st_mode)) copy.TakeBack(target_);
