@@ -48,10 +48,29 @@ void reportUnknownClass() {
 TapeBase::~TapeBase() = default;
 void TapeBase::dummy() {}
 
-void TapeBase::DropRefused(reader& in, std::size_t) {
+void TapeBase::DropRefused(reader& in, std::size_t tableMark) {
+    // The parts are taken as the objects they are while all of them live;
+    // one named twice, one an owner took and one read before the record
+    // stay out.
+    std::vector<TapeBase*> listed;
+    LooseParts(listed);
+    std::vector<TapeBase*> loose;
+    std::unordered_set<const TapeBase*> seen{this};
+    for (TapeBase* part : listed)
+        if (part && seen.insert(part).second && in.objects().CameAfter(part, tableMark) &&
+            !in.objects().Taken(part))
+            loose.push_back(part);
+    // The object goes first: its destructor may still name its parts, they
+    // never name it.
     in.objects().Forget(this);
     delete this;
+    for (TapeBase* part : loose) {
+        in.objects().Forget(part);
+        delete part;
+    }
 }
+
+void TapeBase::LooseParts(std::vector<TapeBase*>&) {}
 
 TapeClass::TapeClass(const char* name, const std::type_info* type, CreateFn create, CastFn cast, ReadFn read,
                      WriteFn write)
@@ -123,6 +142,7 @@ void tape::Reg::Flush() {
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
     items_.clear();
     index_.clear();
+    taken_.clear();
 }
 
 void tape::Reg::Truncate(std::size_t n) {
@@ -140,6 +160,12 @@ void tape::Reg::ForgetFrom(std::size_t n) {
         }
 }
 
+void tape::Reg::Take(const TapeBase* obj) {
+    if (index_.count(obj)) taken_.insert(obj);
+}
+
+void tape::Reg::Made(const TapeBase* obj) { taken_.erase(obj); }
+
 bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
     const long at = IndexOf(obj);
     return at < 0 || std::size_t(at) >= n;
@@ -150,6 +176,7 @@ void tape::Reg::Forget(const TapeBase* obj) {
     if (it == index_.end()) return;
     items_[it->second] = nullptr;
     index_.erase(it);
+    taken_.erase(obj);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,6 +515,8 @@ TapeBase* reader::readObject(TapeBase* obj) {
             return nullptr;
         }
         made = true;
+        // An address may come again after its object was freed.
+        reg_.Made(obj);
     }
     // A given object of another class than the record's cannot take its fields.
     void* typed = cls.cast ? cls.cast(obj) : nullptr;
@@ -567,7 +596,12 @@ TapeBase* reader::readOwnedObjectPointer() {
         setState(iobuf::kBadFormat);
         return nullptr;
     }
-    return form == kNewObject ? readObject(nullptr) : nullptr;
+    if (form != kNewObject) return nullptr;
+    TapeBase* obj = readObject(nullptr);
+    // A shared object read here has an owner: whoever else names it later
+    // only follows it.
+    if (obj) reg_.Take(obj);
+    return obj;
 }
 
 TapeBase* reader::readReference() {

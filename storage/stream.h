@@ -46,6 +46,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/pool.h"
@@ -80,12 +81,20 @@ public:
     TapeBase& operator=(const TapeBase&) = default;
     virtual ~TapeBase();
     virtual void dummy();
-    // Called by a reader that refuses this object, which it made, because it
-    // is of the wrong class: the object leaves the reader's table and is
-    // deleted. tableMark is the table's count when its record began; a class
-    // whose parts outlive it (they belong to its holder) frees those of them
-    // that came in with it and that nothing holds.
+    // Called by reader::drop for an object that the reader made and that its
+    // reader will not keep (tableMark is the table's count when its record
+    // began): the object leaves the table and is deleted as what it is, with
+    // its loose parts (LooseParts). A class overrides it only to keep
+    // something alive around the deletion; what goes is decided here.
     virtual void DropRefused(reader& in, std::size_t tableMark);
+    // Appends the objects that this one names without owning them and that
+    // nothing else holds, so that they go with it when it is dropped (the
+    // curve of the view a sign stands on, the coordinates only a point
+    // names). Each is listed as the object it is, while everything is still
+    // alive; the destructor of this object must neither free nor touch one.
+    // Of those, only what came in with this object's record and no owner
+    // took is freed, once however often it is listed.
+    virtual void LooseParts(std::vector<TapeBase*>& parts);
 
     // True when other objects may point to this one: it is then written once
     // and referred to by its index in the object table afterwards. The owner
@@ -195,12 +204,24 @@ public:
         bool CameAfter(const TapeBase* obj, std::size_t n) const;
         // Drops the objects from index n on.
         void Truncate(std::size_t n);
+        // Marks a listed object as taken by an owner (read through an owned
+        // pointer): its owner frees it, so no one who only names it may. The
+        // mark outlives the object's leaving the table by truncation or
+        // ForgetFrom (its owner still holds it) and goes with Forget (the
+        // object is freed) or when the reader makes a new object at its
+        // address (Made).
+        void Take(const TapeBase* obj);
+        bool Taken(const TapeBase* obj) const { return taken_.count(obj) != 0; }
+        void Made(const TapeBase* obj);
         uint32_t maxCount = 0;
 
     private:
+
         std::vector<TapeBase*> items_;
         // Index of each object, so that back-references are found at once.
         std::unordered_map<const TapeBase*, std::size_t> index_;
+        // The listed objects that an owner took.
+        std::unordered_set<const TapeBase*> taken_;
     };
 
     // The record of the class used last, compared first before the registry
@@ -278,23 +299,40 @@ public:
 
     // Drops an object that the reads since the table held tableMark entries
     // made and that its reader will not keep (a class its slot does not
-    // take, a record it cannot use): it is deleted (DropRefused) and the
+    // take, a record it cannot use): it is deleted as what it is, never as
+    // the class its slot wanted (DropRefused), with its loose parts, and the
     // table forgets it with everything that came in with it, so that no
     // later reference finds what is freed. An object read before the mark
     // is left to those who hold it; null is ignored. The stream's state is
-    // the caller's to set.
+    // the caller's to set. Every refused or broken-off object a reader made
+    // goes this way.
     void drop(TapeBase* obj, std::size_t tableMark);
 
     // Reads a pointer to an object of class T that the caller will own; an
     // object of another class is dropped and gives null, the stream staying
-    // good.
+    // good. One whose record broke off is dropped too (the stream is bad).
     template <class T>
     T* readOwnedOf() {
         const std::size_t mark = reg_.Count();
         TapeBase* obj = readOwnedObjectPointer();
-        if (T* typed = dynamic_cast<T*>(obj)) return typed;
+        T* typed = dynamic_cast<T*>(obj);
+        if (typed && good()) return typed;
         drop(obj, mark);
         return nullptr;
+    }
+
+    // Reads a pointer to an object of class T that the caller will own, read
+    // whole: an object of another class (bad format) and one whose record
+    // broke off are dropped and give null.
+    template <class T>
+    T* readOwnedWhole() {
+        const std::size_t mark = reg_.Count();
+        T* typed = readPointer<T>(true);
+        if (typed && !good()) {
+            drop(typed, mark);
+            return nullptr;
+        }
+        return typed;
     }
 
     // Reads a pointer and checks it is of class T; an object of another class
