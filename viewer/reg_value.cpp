@@ -54,13 +54,14 @@ void RegValue::SetBytes(const uint8_t* bytes, uint32_t length) {
 namespace {
 // A place of the record (position and size) fitted to the monitors; false
 // when it has no size.
-bool Fit(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const std::vector<plat::Monitor>& monitors) {
+bool Fit(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const std::vector<plat::Monitor>& monitors,
+         const plat::RECT& frame) {
     if (width <= 0 || height <= 0) return false;
     // Far enough off every screen to stay so, near enough that the sums fit.
     constexpr int32_t kFar = 1 << 29, kLargest = 1 << 24;
     const int32_t left = std::clamp(x, -kFar, kFar), top = std::clamp(y, -kFar, kFar);
     const plat::RECT place{left, top, left + std::min(width, kLargest), top + std::min(height, kLargest)};
-    const plat::RECT fitted = plat::FitToMonitors(place, monitors);
+    const plat::RECT fitted = plat::FitToMonitors(place, monitors, frame);
     x = fitted.left;
     y = fitted.top;
     width = fitted.right - fitted.left;
@@ -69,7 +70,7 @@ bool Fit(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const std::vec
 }
 } // namespace
 
-void RegValue::CheckAgainst(const std::vector<plat::Monitor>& monitors) {
+void RegValue::CheckAgainst(const std::vector<plat::Monitor>& monitors, const plat::RECT& frame) {
     if (barLocation < 0 || barLocation > 4) barLocation = 3;
     const bool frameDefault = frameX == kDefault && frameY == kDefault && frameW == kDefault && frameH == kDefault;
     if (frameDefault) {
@@ -80,14 +81,15 @@ void RegValue::CheckAgainst(const std::vector<plat::Monitor>& monitors) {
         // Placed by the desktop, at a size that fits.
         const plat::Monitor primary = monitors.empty() ? plat::GetMonitors().front() : monitors.front();
         int32_t x = primary.work.left, y = primary.work.top;
-        Fit(x, y, frameW, frameH, {primary});
+        Fit(x, y, frameW, frameH, {primary}, frame);
         frameX = frameY = kDefault;
     } else {
-        Fit(frameX, frameY, frameW, frameH, monitors);
+        Fit(frameX, frameY, frameW, frameH, monitors, frame);
     }
     int32_t floatWidth = int32_t(std::clamp<int64_t>(int64_t(floatRight) - floatLeft, -1, INT32_MAX)),
             floatHeight = int32_t(std::clamp<int64_t>(int64_t(floatBottom) - floatTop, -1, INT32_MAX));
-    if (Fit(floatLeft, floatTop, floatWidth, floatHeight, monitors)) {
+    // The floating bar's window has no frame of the window manager's.
+    if (Fit(floatLeft, floatTop, floatWidth, floatHeight, monitors, plat::RECT{})) {
         floatRight = floatLeft + floatWidth;
         floatBottom = floatTop + floatHeight;
     } else {
@@ -111,7 +113,7 @@ bool RegValue::Read(bool skip) {
     // A stored value longer than the room (RegMoreData) copies nothing; a
     // shorter one leaves the rest of the record as it was.
     if (ok) SetBytes(buffer, got);
-    CheckAgainst(plat::GetMonitors());
+    CheckAgainst(plat::GetMonitors(), plat::GetWindowFrame());
     return ok && got == expected;
 }
 

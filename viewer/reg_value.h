@@ -46,7 +46,9 @@ public:
     // and is cleared when it has no size. A bar location out of range goes
     // back to the left. The maximised flag stays: the place kept is the
     // one a restore gives.
-    void CheckAgainst(const std::vector<plat::Monitor>& monitors);
+    // The frame is the window manager's around the frame's place
+    // (plat::GetWindowFrame): it comes onto the work area too.
+    void CheckAgainst(const std::vector<plat::Monitor>& monitors, const plat::RECT& frame = plat::RECT{});
     // Writes "Size" = 41 and "Options"; false when told not to or it failed.
     bool Write();
     // Defaults again.

@@ -24,6 +24,7 @@ std::array<COLORREF, kSysColorCount>& SysColors() {
 int g_screenWidth = 1024;
 int g_screenHeight = 768;
 std::vector<Monitor> g_monitors; // empty: the screen alone
+RECT g_windowFrame{0, 0, 0, 0};
 
 int64_t Wide(const RECT& r) { return int64_t(r.right) - r.left; }
 int64_t Tall(const RECT& r) { return int64_t(r.bottom) - r.top; }
@@ -159,9 +160,23 @@ Monitor MonitorOf(const RECT& place, const std::vector<Monitor>& monitors) {
     return *best;
 }
 
-RECT FitToMonitors(const RECT& place, const std::vector<Monitor>& monitors) {
+void SetWindowFrame(const RECT& sides) {
+    auto side = [](int32_t v) { return std::clamp(v, 0, 200); };
+    g_windowFrame = {side(sides.left), side(sides.top), side(sides.right), side(sides.bottom)};
+}
+
+RECT GetWindowFrame() { return g_windowFrame; }
+
+RECT MaximisedPlace(const Monitor& monitor, const RECT& frame) {
+    const RECT& w = monitor.work;
+    RECT inside{w.left + frame.left, w.top + frame.top, w.right - frame.right, w.bottom - frame.bottom};
+    // A frame too thick for the work area is not taken off.
+    return Wide(inside) > 0 && Tall(inside) > 0 ? inside : w;
+}
+
+RECT FitToMonitors(const RECT& place, const std::vector<Monitor>& monitors, const RECT& frame) {
     if (Wide(place) <= 0 || Tall(place) <= 0) return place;
-    const RECT work = MonitorOf(place, monitors).work;
+    const RECT work = MaximisedPlace(MonitorOf(place, monitors), frame);
     const int64_t width = std::min(Wide(place), Wide(work)), height = std::min(Tall(place), Tall(work));
     const int32_t left = Within(place.left, width, work.left, work.right);
     const int32_t top = Within(place.top, height, work.top, work.bottom);

@@ -100,10 +100,19 @@ RECT VirtualScreen();
 // The monitor a place is shown on: the one it covers most, or, on none,
 // the one nearest to it (the first of equals).
 Monitor MonitorOf(const RECT& place, const std::vector<Monitor>& monitors);
-// A place of a top-level window brought onto the monitors: no wider or
-// taller than the work area of its monitor (MonitorOf), and moved into
-// that work area as far as needed. A place of no size (or a negative one)
-// is returned as it is: the caller chooses a size for it.
-RECT FitToMonitors(const RECT& place, const std::vector<Monitor>& monitors);
+// The frame the desktop's window manager puts around a program's window
+// (the thickness of its left, top, right and bottom sides), as a presenter
+// learns it; none until then.
+void SetWindowFrame(const RECT& sides);
+RECT GetWindowFrame();
+// A place of a top-level window brought onto the monitors with the frame
+// around it (sides as GetWindowFrame): no wider or taller than the work
+// area of its monitor (MonitorOf) allows, and moved into that work area as
+// far as needed. A place of no size (or a negative one) is returned as it
+// is: the caller chooses a size for it.
+RECT FitToMonitors(const RECT& place, const std::vector<Monitor>& monitors, const RECT& frame = RECT{});
+// The place a maximised window takes on a monitor: its work area less the
+// frame around the window.
+RECT MaximisedPlace(const Monitor& monitor, const RECT& frame);
 
 } // namespace plat

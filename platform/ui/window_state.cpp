@@ -48,11 +48,12 @@ bool ShowWindowState(HWND hwnd, int command) {
         }
         SetState(hwnd, WS_MAXIMIZE);
         ui_detail::NotifyWindowChanged(hwnd);
-        // The work area of its monitor, until the window manager (when there
-        // is one) gives it the place it keeps for maximized windows.
+        // The work area of its monitor (less the window manager's frame),
+        // until the window manager, when there is one, gives it the place
+        // it keeps for maximized windows.
         RECT normal{};
         GetNormalPlace(hwnd, &normal);
-        const RECT work = MonitorOf(normal, GetMonitors()).work;
+        const RECT work = MaximisedPlace(MonitorOf(normal, GetMonitors()), GetWindowFrame());
         SetWindowPos(hwnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
                      SWP_NOZORDER | (IsWindowVisible(hwnd) ? 0u : UINT(SWP_SHOWWINDOW)));
         SendSize(hwnd, SIZE_MAXIMIZED);

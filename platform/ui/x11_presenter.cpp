@@ -122,6 +122,7 @@ public:
         stateMaximizedHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
         motifHints_ = atom("_MOTIF_WM_HINTS");
         workArea_ = atom("_NET_WORKAREA");
+        frameExtents_ = atom("_NET_FRAME_EXTENTS");
         currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
         typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         typeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
@@ -166,6 +167,7 @@ public:
         SetScreenSize(DisplayWidth(display_, DefaultScreen(display_)),
                       DisplayHeight(display_, DefaultScreen(display_)));
         ReadMonitors();
+        AskFrameExtents();
         // Characters through the input method when there is one (dead keys
         // and composed characters), else from the key symbols alone.
         XSetLocaleModifiers("");
@@ -194,6 +196,7 @@ public:
         XCloseDisplay(display_);
         SetScreenSize(int(unattachedScreen_.cx), int(unattachedScreen_.cy));
         SetMonitors({});
+        SetWindowFrame(RECT{});
     }
 
     Display* display() const { return display_; }
@@ -442,14 +445,55 @@ private:
         SetMonitors(monitors);
     }
 
-    // A window's property of 32-bit numbers (CARDINAL); empty when it has none.
-    std::vector<long> CardinalsOf(::Window window, Atom property) {
+    // The frame the window manager puts around a window, asked of it for a
+    // window that is not shown; one that does not answer within a moment
+    // tells it once a frame of the program shows (FrameExtentsOf).
+    void AskFrameExtents() {
+        const ::Window root = DefaultRootWindow(display_);
+        if (CardinalsOf(root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).empty()) return;
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        const ::Window probe = XCreateWindow(display_, root, 0, 0, 100, 100, 0, CopyFromParent, InputOutput,
+                                             CopyFromParent, CWEventMask, &attributes);
+        XChangeProperty(display_, probe, netType_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&typeNormal_), 1);
+        XEvent ask{};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = probe;
+        ask.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        ask.xclient.format = 32;
+        XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+        XFlush(display_);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(250);
+        for (XEvent event; Clock::now() < deadline;) {
+            if (XCheckTypedWindowEvent(display_, probe, PropertyNotify, &event)) {
+                if (event.xproperty.atom == frameExtents_) break;
+                continue;
+            }
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
+        FrameExtentsOf(probe);
+        XDestroyWindow(display_, probe);
+        XFlush(display_);
+    }
+
+    // The frame the window manager has put around a window, when it has.
+    void FrameExtentsOf(::Window window) {
+        const std::vector<long> sides = CardinalsOf(window, frameExtents_); // left, right, top, bottom
+        if (sides.size() == 4)
+            SetWindowFrame(RECT{int32_t(sides[0]), int32_t(sides[2]), int32_t(sides[1]), int32_t(sides[3])});
+    }
+
+    // A window's property of 32-bit numbers (CARDINAL unless another type
+    // is named); empty when it has none.
+    std::vector<long> CardinalsOf(::Window window, Atom property, Atom wanted = XA_CARDINAL) {
         std::vector<long> out;
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, wanted, &type, &format, &count,
                                &after, &data) == Success &&
             data) {
             if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
@@ -804,6 +848,11 @@ private:
                     auto found = windows_.find(hwnd);
                     if (found != windows_.end()) FollowState(hwnd, found->second);
                 }
+                // The frame of a window as the user places it (a maximized
+                // one may have less).
+                if (event.xproperty.atom == frameExtents_ && event.xproperty.state == PropertyNewValue &&
+                    KindOf(hwnd) == Kind::Frame && !IsZoomed(hwnd))
+                    FrameExtentsOf(event.xany.window);
                 break;
             case FocusOut:
                 // The keyboard went to another program (or the desktop): a
@@ -1120,7 +1169,7 @@ private:
     HWND placing_ = nullptr; // placed by the presenter before it is mapped
     std::string program_;
     Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_, netState_,
-        stateAbove_, stateMaximizedVert_, stateMaximizedHorz_, motifHints_, workArea_, currentDesktop_;
+        stateAbove_, stateMaximizedVert_, stateMaximizedHorz_, motifHints_, workArea_, currentDesktop_, frameExtents_;
     int randrEvent_ = 0;
     bool randrMonitors_ = false; // the server tells its monitors (RandR 1.5)
     Atom typeNormal_, typeDialog_, typeMenu_, typeDropdown_, typeTooltip_;

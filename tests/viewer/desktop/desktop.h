@@ -123,6 +123,18 @@ public:
         return desktop;
     }
 
+    // The size of the screen the server starts with (1024 x 768 unless set
+    // before the first Up).
+    void SetScreenSize(int width, int height) {
+        if (!tried_) screen_ = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    }
+    // The size the screen has.
+    XRectangle Screen() {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, root(), &a);
+        return {0, 0, (unsigned short)a.width, (unsigned short)a.height};
+    }
+
     // Starts the server and the window manager the first time; false when
     // Xvfb cannot start (the tests skip then).
     bool Up() {
@@ -132,7 +144,7 @@ public:
         if (pipe(pipeFds) != 0) return false;
         // Xvfb picks a free display number itself and writes it to the pipe.
         fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen_,
                        "-nolisten", "tcp", "-noreset"},
                       {});
         close(pipeFds[1]);
@@ -517,6 +529,7 @@ private:
     }
 
     bool tried_ = false;
+    std::string screen_ = "1024x768x24";
     bool wm_ = false;
     bool xtest_ = false;
     pid_t xvfb_ = -1, openbox_ = -1;
@@ -573,19 +586,22 @@ public:
     }
     ~Viewer() { z5desk::End(pid_); }
 
-    // The frame once it is on the screen and painted.
-    ::Window Frame() {
+    // The frame once it is on the screen and painted; the wait ends early
+    // (the frame then unpainted) once giveUp holds.
+    ::Window Frame(const std::function<bool()>& giveUp = {}) {
         Desktop& d = Desktop::Get();
         if (frame_) return frame_;
         frame_ = d.FrameOf(unsigned(pid_));
         // Painted: the drawing's lines, the menu's titles and the status bar.
-        const bool painted = WaitFor(
+        bool painted = false;
+        WaitFor(
             [&] {
                 Desktop::Shot s = d.Screenshot(frame_);
                 auto face = [](uint32_t p) { return p == 0xC0C0C0; };
-                return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
-                       s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
-                       s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+                painted = s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
+                          s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
+                          s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+                return painted || (giveUp && giveUp());
             },
             30000);
         EXPECT_TRUE(painted) << "the frame was not painted";
