@@ -424,9 +424,16 @@ public:
         shot.width = a.width;
         shot.height = a.height;
         shot.pixels.resize(size_t(a.width) * size_t(a.height));
-        for (int y = 0; y < a.height; ++y)
+        // Pixels of 32 bits in the usual order are read as they are (a large
+        // screen pixel by pixel takes long).
+        const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+        for (int y = 0; y < a.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
             for (int x = 0; x < a.width; ++x)
-                shot.pixels[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+                shot.pixels[size_t(y * a.width + x)] =
+                    plain ? row[x] & 0xFFFFFF : uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
         XDestroyImage(image);
         return shot;
     }
