@@ -1266,10 +1266,11 @@ plat::TSize MyFrame::SmallestClient() {
         if (g->WideAsPossible && g->IsVisible()) g->GetDesiredSize(wide);
         least.cx -= wide.cx;
     }
-    const plat::TRect client = GetClientRect();
-    int around = (menuBar_ ? plat::GetSystemMetrics(plat::SM_CYMENU) : 0) + least.cy;
-    if (view_ && view_->GetHandle() && view_->IsWindowVisible())
-        around = std::max(around, client.Height() - view_->GetWindowRect().Height());
+    // What the bars take is measured, not read from the last layout: the
+    // frame is asked while it changes size (shown maximized, say), before
+    // its view was laid out anew.
+    const int around = (menuBar_ ? plat::GetSystemMetrics(plat::SM_CYMENU) : 0) +
+                       std::max(int(least.cy), int(DecorationsSize().cy));
     const int viewLines = 3 * plat::GetSystemMetrics(plat::SM_CYHSCROLL);
     return plat::TSize(least.cx, around + viewLines);
 }

@@ -238,6 +238,17 @@ cairo_surface_t* NewSurface(int width, int height, bool seeThrough = false) {
 
 bool SeeThrough(uint32_t exStyle) { return exStyle & WS_EX_TRANSPARENT; }
 
+// A top-level window with a caption or a sizing border (one the user moves
+// and sizes on the desktop) is never larger than all the screens together,
+// whatever size it is asked for: its picture and its children's are bounded
+// by what can be shown.
+void KeepToScreens(uint32_t style, int& width, int& height) {
+    if ((style & WS_CHILD) || !(style & (WS_CAPTION | WS_THICKFRAME))) return;
+    const RECT all = VirtualScreen();
+    width = std::min(width, int(all.right - all.left));
+    height = std::min(height, int(all.bottom - all.top));
+}
+
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -517,6 +528,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
+    KeepToScreens(style, width, height);
     w->rect = {x, y, x + width, y + height};
     w->surface = NewSurface(width, height, SeeThrough(exStyle));
     w->update = {0, 0, width, height};
@@ -555,7 +567,8 @@ SIZE MinimumWindowSize(HWND hwnd) {
     Window* w = W(hwnd);
     if (!w || !IsTopLevel(w) || !(w->style & WS_THICKFRAME)) return SIZE{0, 0};
     MINMAXINFO info;
-    info.maxTrackSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT all = VirtualScreen();
+    info.maxTrackSize = {all.right - all.left, all.bottom - all.top};
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     return SIZE{std::max(info.minTrackSize.x, 0), std::max(info.minTrackSize.y, 0)};
 }
@@ -919,6 +932,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (!w) return false;
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
+    if (IsTopLevel(w)) KeepToScreens(w->style, pos.cx, pos.cy);
     bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
     bool sized = pos.cx != Width(w->rect) || pos.cy != Height(w->rect);
     if ((moved || sized) && IsTopLevel(w)) {

@@ -336,6 +336,9 @@ bool RegisterClass(const WNDCLASS& windowClass); // false when the name is taken
 bool UnregisterClass(const char* className);
 bool GetClassInfo(const char* className, WNDCLASS* out);
 
+// A top-level window with a caption or a sizing border is made, and sized by
+// SetWindowPos, no larger than all the screens together (VirtualScreen of
+// sysparams.h), whatever size is asked for.
 HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
                     int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param);
 bool DestroyWindow(HWND hwnd);
