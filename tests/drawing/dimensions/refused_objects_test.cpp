@@ -136,7 +136,9 @@ TEST(RefusedDrawingObjects, GoWithWhatCameInWithThemOnce) {
                 }
                 reader in(image, 0);
                 ReadIn(slot, in);
-                if (keep < c.bytes.size()) EXPECT_FALSE(in.good());
+                if (keep < c.bytes.size()) {
+                    EXPECT_FALSE(in.good());
+                }
                 // Nothing of it is left for a later reference to name.
                 for (std::size_t i = 0; i < in.objects().Count(); ++i) EXPECT_EQ(in.objects()[i], nullptr);
             }
