@@ -197,6 +197,9 @@ HWND H(uintptr_t id) { return reinterpret_cast<HWND>(id); }
 
 // The address of a queued key message that goes to the focus (KeyTarget).
 HWND const kToTheFocus = reinterpret_cast<HWND>(intptr_t(-3));
+// The address of a queued mouse message that goes to the window that holds
+// the mouse, or else to the one under its point, when it is taken.
+HWND const kToThePoint = reinterpret_cast<HWND>(intptr_t(-4));
 
 uintptr_t Id(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
@@ -358,21 +361,27 @@ void KeysAsOf(const MSG& msg) {
 
 bool ClaimedOnTaking(const MSG& msg);
 void NoteButton(const MSG& msg);
+bool RouteMouse(MSG& msg, bool remove);
 
 // The first message of a queue for the filter. Input is addressed as it is
-// taken: a key to the focus of that moment, and a button of a click that a
-// popup has claimed since it was read goes nowhere.
+// taken: a key to the focus of that moment, the mouse to the window that
+// holds it or lies under its point then (a click read while a dropped list
+// held the mouse, and taken once it has closed, is the window's beneath);
+// and a button of a click that a popup has claimed since it was read goes
+// nowhere.
 bool TakeQueued(std::deque<MSG>& q, bool input, MSG* msg, HWND filter, bool remove) {
     std::lock_guard<std::mutex> lock(S().queueLock);
     for (auto it = q.begin(); it != q.end();) {
-        const HWND target = it->hwnd == kToTheFocus ? KeyTarget() : it->hwnd;
-        if (it->hwnd == kToTheFocus && !target) {
+        MSG taken = *it;
+        if (taken.hwnd == kToTheFocus) taken.hwnd = KeyTarget();
+        if (taken.hwnd == kToThePoint && !RouteMouse(taken, false)) taken.hwnd = nullptr;
+        if (!taken.hwnd && (it->hwnd == kToTheFocus || it->hwnd == kToThePoint)) {
             // Nobody to hear it; the keys are as it says all the same.
             if (remove) KeysAsOf(*it);
             it = remove ? q.erase(it) : std::next(it);
             continue;
         }
-        if (filter && !Matches(filter, target)) {
+        if (filter && !Matches(filter, taken.hwnd)) {
             ++it;
             continue;
         }
@@ -380,13 +389,16 @@ bool TakeQueued(std::deque<MSG>& q, bool input, MSG* msg, HWND filter, bool remo
             it = q.erase(it);
             continue;
         }
-        *msg = *it;
-        msg->hwnd = target;
         if (remove) {
+            if (it->hwnd == kToThePoint) {
+                taken = *it;
+                RouteMouse(taken, true);
+            }
             q.erase(it);
-            KeysAsOf(*msg);
-            if (input) NoteButton(*msg);
+            KeysAsOf(taken);
+            if (input) NoteButton(taken);
         }
+        *msg = taken;
         return true;
     }
     return false;
@@ -2104,7 +2116,7 @@ bool NextOfDoubleClick(POINT lastAt, uint32_t lastTime, POINT at, uint32_t time)
 // A press of the same button on the same window soon after the last one, and
 // near it, is its second: the window hears a double-click when its class asks
 // for them. A third press begins anew.
-UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
+UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time, bool commit) {
     static const std::pair<UINT, UINT> kDouble[] = {
         {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}, {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK}};
     auto it = std::find_if(std::begin(kDouble), std::end(kDouble), [&](const auto& d) { return d.first == message; });
@@ -2114,10 +2126,10 @@ UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
     const bool second =
         last.message == message && last.hwnd == target && NextOfDoubleClick(last.at, last.time, at, time);
     if (second) {
-        last = {};
+        if (commit) last = {};
         return w && (w->classStyle & CS_DBLCLKS) ? it->second : message;
     }
-    last = {message, target, at, time};
+    if (commit) last = {message, target, at, time};
     return message;
 }
 
@@ -2171,6 +2183,27 @@ bool ClaimedOnTaking(const MSG& msg) {
     return button && ClaimedByPopup(button > 0, msg.pt, msg.time);
 }
 
+// Addresses a mouse message read from the display (kToThePoint, its screen
+// point in pt) as it is taken: to the window that holds the mouse, or else
+// to the enabled window under the point, in its client coordinates; a press
+// there soon after one on the same window is a double-click (kept as the
+// last press only when `remove`). False when no window takes it.
+bool RouteMouse(MSG& msg, bool remove) {
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(msg.pt);
+        // Disabled windows get no mouse input.
+        if (target && !IsWindowEnabled(target)) return false;
+    }
+    if (!target) return false;
+    msg.message = DoubleClicked(target, msg.message, msg.pt, msg.time, remove);
+    POINT local = msg.pt;
+    ScreenToClient(target, &local);
+    msg.hwnd = target;
+    msg.lParam = MAKELPARAM(local.x, local.y);
+    return true;
+}
+
 // The button whose message is being handled is the one a claim starts from.
 void NoteButton(const MSG& msg) {
     if (ButtonMessage(msg.message)) S().lastButton = {msg.pt, msg.time};
@@ -2219,15 +2252,8 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys, uint32_t time) {
         s.lastClick = {};
         return;
     }
-    HWND target = GetCapture();
-    if (!target) {
-        target = WindowFromPoint(screenPoint);
-        // Disabled windows get no mouse input.
-        if (target && !IsWindowEnabled(target)) return;
-    }
-    if (!target) return;
     if (!time) time = uint32_t(Now());
-    ui_detail::QueueMouseInput(target, DoubleClicked(target, message, screenPoint, time), keys, screenPoint, time);
+    QueueInput(MSG{kToThePoint, message, keys, 0, time, screenPoint});
 }
 
 void InjectWheel(POINT screenPoint, int delta, WPARAM keys) {

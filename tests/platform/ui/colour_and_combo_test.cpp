@@ -506,6 +506,14 @@ TEST_P(LongCombo, ADoubleClickOnAnItemClicksNothingBeneathTheList) {
     EXPECT_EQ(g_beneathClicks, 2) << "the claim goes on from the last click handled";
     click(item, t + 10400 + late);
     EXPECT_EQ(g_beneathClicks, 3) << "a click after the double-click time";
+    // A click away from the one that chose, read while the list still held
+    // the mouse, is taken once it has closed: it reaches the window beneath.
+    ASSERT_TRUE(Drop());
+    press(item, t + 20000);
+    press(POINT{item.x + 20, item.y}, t + 20100);
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(g_beneathClicks, 4) << "the click after the list's, read with it";
 }
 
 // The item under the pointer is highlighted, and the keys go from it: Down

@@ -18,6 +18,12 @@ using z5desk::Viewer;
 using z5desk::WaitFor;
 using Keys = std::vector<Desktop::Keystroke>;
 
+// A keyboard layout, with the two letters a case types in it.
+struct Layout {
+    const char* name;
+    KeySym first, second;
+};
+
 class BurstsOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override { Z5_NEED_DESKTOP(); }
@@ -35,6 +41,12 @@ protected:
     // Once the frame has the keyboard.
     void FrameHasTheKeyboard(::Window frame) {
         WaitFor([&] { return d.HasKeyboard(frame); });
+    }
+    // The keys in one burst in the layout, once the frame has the keyboard.
+    void BurstIn(const Layout& layout, ::Window frame, const Keys& keys) {
+        d.Run({"setxkbmap", "-layout", layout.name});
+        FrameHasTheKeyboard(frame);
+        d.Burst(keys);
     }
     // A document of two pages in the test's folder.
     std::string TwoPages(const std::string& name) {
@@ -64,7 +76,8 @@ TEST_F(BurstsOnDesktop, ThePageKeyActsBeforeTheKeysAfterItInTheSettings) {
     Viewer viewer(dir);
     const ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
-    ASSERT_TRUE(WaitFor([&] { return Share(frame, 0xFFFFFF) > 0.6; })) << "the work field is not white at first";
+    ASSERT_TRUE(WaitFor([&] { return Share(frame, 0xFFFFFF) > 0.6; }))
+        << "the work field is not white at first";
     // The second page with its box changed, reached key by key.
     FrameHasTheKeyboard(frame);
     d.Key(XK_n, {XK_Control_L});
@@ -85,21 +98,17 @@ TEST_F(BurstsOnDesktop, ThePageKeyActsBeforeTheKeysAfterItInTheSettings) {
     d.Key(XK_Escape);
     ASSERT_TRUE(viewer.WaitForNoOther());
 
-    struct Layout {
-        const char* name;
-        KeySym settings, box;
-    };
+    // The letters: N (the settings) and the box's access key.
     for (const Layout& layout : {Layout{"us", XK_n, XK_d}, Layout{"ru", XK_Cyrillic_te, XK_Cyrillic_ve}}) {
         SCOPED_TRACE(layout.name);
-        d.Run({"setxkbmap", "-layout", layout.name});
-        FrameHasTheKeyboard(frame);
-        d.Burst(Keys{{layout.settings, {XK_Control_L}}, {XK_Next, {XK_Control_L}}, {layout.box, {XK_Alt_L}}});
+        BurstIn(layout, frame,
+                {{layout.first, {XK_Control_L}}, {XK_Next, {XK_Control_L}}, {layout.second, {XK_Alt_L}}});
         dialog = viewer.WaitForDialog();
         ASSERT_NE(dialog, 0u) << viewer.Errors();
         const Desktop::Shot shown = d.Settled(dialog);
         shown.Keep(std::string("burst_settings_") + layout.name + ".png");
         EXPECT_EQ(shown.pixels, changed.pixels) << "not the second page with its box changed";
-        d.Key(layout.box, {XK_Alt_L});
+        d.Key(layout.second, {XK_Alt_L});
         d.Key(XK_Prior, {XK_Control_L});
         d.Key(XK_Return);
         ASSERT_TRUE(viewer.WaitForNoOther());
@@ -118,26 +127,24 @@ TEST_F(BurstsOnDesktop, TheDocumentInformationTakesTheKeysTypedAsItOpens) {
     Viewer viewer(dir);
     const ::Window frame = viewer.Frame();
     ASSERT_NE(frame, 0u) << viewer.Errors();
-    struct Layout {
-        const char* name;
-        KeySym menu, write;
-    };
+    // The letters: В (the menu) and З (the button).
     for (const Layout& layout : {Layout{"us", XK_d, XK_p}, Layout{"ru", XK_Cyrillic_ve, XK_Cyrillic_ze}}) {
         SCOPED_TRACE(layout.name);
-        d.Run({"setxkbmap", "-layout", layout.name});
-        FrameHasTheKeyboard(frame);
-        d.Burst(Keys{{layout.menu, {XK_Alt_L}},
-                     {XK_Up, {}},
-                     {XK_Return, {}},
-                     {XK_Next, {XK_Control_L}},
-                     {layout.write, {XK_Alt_L}}});
-        ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() >= 2; })) << "no Save dialog over the information";
+        BurstIn(layout, frame,
+                {{layout.first, {XK_Alt_L}},
+                 {XK_Up, {}},
+                 {XK_Return, {}},
+                 {XK_Next, {XK_Control_L}},
+                 {layout.second, {XK_Alt_L}}});
+        ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() >= 2; }))
+            << "no Save dialog over the information";
         d.Screenshot().Keep(std::string("burst_info_") + layout.name + ".png");
         d.Run({"setxkbmap", "-layout", "us"});
         const std::string list = dir.file(std::string("list-") + layout.name + ".txt");
         d.Type(list + "\n");
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(list) && std::filesystem::file_size(list) > 0; }))
-            << "the list was not written";
+        EXPECT_TRUE(WaitFor([&] {
+            return std::filesystem::exists(list) && std::filesystem::file_size(list) > 0;
+        })) << "the list was not written";
         ASSERT_TRUE(WaitFor([&] { return viewer.Others().size() == 1; }));
         d.Key(XK_Escape);
         ASSERT_TRUE(viewer.WaitForNoOther());
