@@ -887,9 +887,7 @@ private:
             return;
         }
         SetCursorPos(at.x, at.y);
-        POINT local = at;
-        ScreenToClient(hwnd, &local);
-        PostMessage(hwnd, message, keys, MAKELPARAM(local.x, local.y));
+        ui_detail::QueueMouseInput(hwnd, message, keys, at, time);
     }
 
     // The window manager moved or resized the window (a maximize, a drag of

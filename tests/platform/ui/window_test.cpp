@@ -68,13 +68,27 @@ LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 uint64_t g_now = 0;
 uint64_t FakeClock() { return g_now; }
 
+// A key handler that posts a message and moves the focus, as a key that
+// turns a page or opens a window does.
+HWND g_focusAfterKey = nullptr;
+
+LRESULT KeyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_KEYDOWN) return TestProc(h, m, w, l);
+    Log(h, std::string("key") + char(w));
+    if (w == 'P') {
+        PostMessage(h, WM_PING, 7, 0);
+        SetFocus(g_focusAfterKey);
+    }
+    return 0;
+}
+
 class WindowTree : public ::testing::Test {
 protected:
     void SetUp() override {
         static bool registered = [] {
             WNDCLASS wc;
             wc.className = "TestWindow";
-            wc.proc = TestProc;
+            wc.proc = KeyProc;
             return RegisterClass(wc);
         }();
         ASSERT_TRUE(registered);
@@ -149,6 +163,55 @@ TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting) {
               RegisterWindowMessage("directchangetabselection"));
     EXPECT_GE(RegisterWindowMessage("CLChangeStateNotify"), kFirstRegisteredMessage);
     EXPECT_EQ(SendMessage(HWND(uintptr_t(0xDEAD)), WM_PING, 1, 0), 0); // not a window
+}
+
+// The loop takes posted messages, then input, then painting, then due
+// timers: what a key's handling posts comes before the next key, however
+// early that key was read, and a key goes to the window that has the focus
+// when it is taken. Filters and PM_NOREMOVE see the queues in that order; a
+// pump of posted messages and painting leaves the input waiting.
+TEST_F(WindowTree, TheLoopTakesPostedMessagesThenInputThenPaintingThenTimers) {
+    SetTickSource(FakeClock);
+    g_now = 1000;
+    PumpWaitingMessages();
+    SetFocus(a);
+    g_focusAfterKey = b;
+    SetTimer(top, 3, 10, nullptr);
+    g_now += 20;
+    InvalidateRect(b, nullptr, false);
+    InjectKey('P', true);
+    InjectKey('Q', true);
+    PostMessage(top, WM_PING, 1, 0);
+    g_log.clear();
+    PumpWaitingMessages();
+    std::vector<std::string> seen;
+    for (const std::string& entry : g_log)
+        if (entry.find("focus") == std::string::npos) seen.push_back(entry);
+    EXPECT_EQ(seen, (std::vector<std::string>{"top:ping1", "a:keyP", "a:ping7", "b:keyQ", "b:paint", "top:timer3"}));
+    KillTimer(top, 3);
+
+    g_log.clear();
+    InjectKey('R', true); // for the focus: b now
+    PostMessage(a, WM_PING, 2, 0);
+    MSG msg;
+    for (int look = 0; look < 2; ++look) {
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, UINT(WM_PING));
+        EXPECT_EQ(msg.hwnd, a);
+    }
+    ASSERT_TRUE(PeekMessage(&msg, b, PM_NOREMOVE)) << "a filter passes over the others' messages";
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(msg.hwnd, b);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE | PM_QS_INPUT));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    PumpWaitingMessages(PM_QS_POSTMESSAGE | PM_QS_PAINT);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:ping2"}));
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE | PM_QS_INPUT)) << "the key waits";
+    SetFocus(a); // the window that was to receive it opens
+    g_log.clear();
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:keyR"}));
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, PM_NOREMOVE));
 }
 
 TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled) {

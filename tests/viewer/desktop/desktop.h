@@ -350,6 +350,41 @@ public:
     // Presses and releases a key symbol, with Shift when the symbol is the
     // key's second level, and with the modifiers given (key symbols).
     void Key(KeySym sym, const std::vector<KeySym>& modifiers = {}) {
+        Stroke(sym, modifiers, [this](unsigned code, bool down) { KeyCode(code, down); });
+        Sync();
+    }
+    // Types ASCII text key by key.
+    void Type(const std::string& text) {
+        for (const Keystroke& k : Keystrokes(text)) Key(k.sym, k.modifiers);
+    }
+    // A key symbol and the modifiers held with it.
+    struct Keystroke {
+        KeySym sym;
+        std::vector<KeySym> modifiers;
+    };
+    // The keys that type ASCII text.
+    static std::vector<Keystroke> Keystrokes(const std::string& text) {
+        std::vector<Keystroke> out;
+        for (char c : text) {
+            KeySym sym = c == '\n' ? XK_Return : c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str());
+            if (sym == NoSymbol) sym = KeySym(static_cast<unsigned char>(c)); // punctuation: Latin-1 symbols
+            out.push_back({sym, {}});
+        }
+        return out;
+    }
+    // Keys sent in one burst, as an input method, a macro tool or a fast
+    // typist sends them: nothing waits between them, the server gets them
+    // all at once.
+    void Burst(const std::vector<Keystroke>& keys) {
+        for (const Keystroke& k : keys)
+            Stroke(k.sym, k.modifiers,
+                   [this](unsigned code, bool down) { XTestFakeKeyEvent(display_, code, down, CurrentTime); });
+        Sync();
+    }
+    // The events of one key stroke, each made by `event`: Shift too when the
+    // symbol is the key's second level.
+    template <typename Event>
+    void Stroke(KeySym sym, const std::vector<KeySym>& modifiers, Event event) {
         unsigned code = XKeysymToKeycode(display_, sym);
         // The keypad's second level is NumLock's, not Shift's.
         bool shift = code && !IsKeypadKey(sym) && XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
@@ -357,19 +392,10 @@ public:
         std::vector<unsigned> held;
         for (KeySym m : modifiers) held.push_back(XKeysymToKeycode(display_, m));
         if (shift) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
-        for (unsigned m : held) KeyCode(m, true);
-        KeyCode(code, true);
-        KeyCode(code, false);
-        for (auto m = held.rbegin(); m != held.rend(); ++m) KeyCode(*m, false);
-        Sync();
-    }
-    // Types ASCII text key by key.
-    void Type(const std::string& text) {
-        for (char c : text) {
-            KeySym sym = c == '\n' ? XK_Return : c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str());
-            if (sym == NoSymbol) sym = KeySym(static_cast<unsigned char>(c)); // punctuation: Latin-1 symbols
-            Key(sym);
-        }
+        for (unsigned m : held) event(m, true);
+        event(code, true);
+        event(code, false);
+        for (auto m = held.rbegin(); m != held.rend(); ++m) event(*m, false);
     }
     // Runs a program against the desktop (setxkbmap, for example); its status.
     int Run(const std::vector<std::string>& arguments) {
