@@ -45,7 +45,9 @@ void reportUnknownClass() {
 
 } // namespace
 
-TapeBase::~TapeBase() = default;
+TapeBase::~TapeBase() {
+    if (listedIn_) listedIn_->Forget(this);
+}
 void TapeBase::dummy() {}
 
 void TapeBase::DropRefused(reader& in, std::size_t tableMark) {
@@ -127,10 +129,26 @@ TapeClass& TapeClass::operator=(const char* name) { return *this = hash(name ? n
 // ---------------------------------------------------------------------------
 // The object table
 
-void tape::Reg::Add(TapeBase* obj) {
+TapeTable::~TapeTable() {
+    for (TapeBase* obj : items_)
+        if (obj) Unwatch(obj);
+}
+
+void TapeTable::Add(TapeBase* obj) {
     index_.emplace(obj, items_.size());
     items_.push_back(obj);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
+}
+
+void TapeTable::AddMade(TapeBase* obj) {
+    Add(obj);
+    obj->listedIn_ = this;
+    watches_ = true;
+}
+
+void TapeTable::Unwatch(TapeBase* obj) {
+    // A writer's table may list an object deleted since: it is not looked at.
+    if (watches_ && obj->listedIn_ == this) obj->listedIn_ = nullptr;
 }
 
 long tape::Reg::IndexOf(const TapeBase* obj) const {
@@ -139,6 +157,8 @@ long tape::Reg::IndexOf(const TapeBase* obj) const {
 }
 
 void tape::Reg::Flush() {
+    for (TapeBase* obj : items_)
+        if (obj) Unwatch(obj);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
     items_.clear();
     index_.clear();
@@ -147,7 +167,10 @@ void tape::Reg::Flush() {
 
 void tape::Reg::Truncate(std::size_t n) {
     while (items_.size() > n) {
-        if (items_.back()) index_.erase(items_.back());
+        if (TapeBase* obj = items_.back()) {
+            index_.erase(obj);
+            Unwatch(obj);
+        }
         items_.pop_back();
     }
 }
@@ -156,6 +179,7 @@ void tape::Reg::ForgetFrom(std::size_t n) {
     for (std::size_t i = n; i < items_.size(); ++i)
         if (items_[i]) {
             index_.erase(items_[i]);
+            Unwatch(items_[i]);
             items_[i] = nullptr;
         }
 }
@@ -174,6 +198,7 @@ bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
 void tape::Reg::Forget(const TapeBase* obj) {
     auto it = index_.find(obj);
     if (it == index_.end()) return;
+    Unwatch(items_[it->second]);
     items_[it->second] = nullptr;
     index_.erase(it);
     taken_.erase(obj);
@@ -534,7 +559,7 @@ TapeBase* reader::readObject(TapeBase* obj) {
     // says.
     obj->shared = made && head[0] == kSharedObjectRecord;
     std::size_t mark = reg_.Count();
-    if (obj->shared) reg_.Add(obj);
+    if (obj->shared) reg_.AddMade(obj);
     cls.read(*this, typed);
     leave();
     // A record that failed leaves no entry in the table: its objects may be
