@@ -130,25 +130,31 @@ TapeClass& TapeClass::operator=(const char* name) { return *this = hash(name ? n
 // The object table
 
 TapeTable::~TapeTable() {
-    for (TapeBase* obj : items_)
-        if (obj) Unwatch(obj);
+    for (std::size_t i = 0; i < items_.size(); ++i) Unwatch(i);
 }
 
 void TapeTable::Add(TapeBase* obj) {
     index_.emplace(obj, items_.size());
     items_.push_back(obj);
+    watched_.push_back(false);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
 }
 
 void TapeTable::AddMade(TapeBase* obj) {
+    // The address listed already belongs to an object freed since, one that
+    // the table did not watch: its index is forgotten.
+    Forget(obj);
     Add(obj);
+    watched_.back() = true;
     obj->listedIn_ = this;
-    watches_ = true;
 }
 
-void TapeTable::Unwatch(TapeBase* obj) {
-    // A writer's table may list an object deleted since: it is not looked at.
-    if (watches_ && obj->listedIn_ == this) obj->listedIn_ = nullptr;
+void TapeTable::Unwatch(std::size_t i) {
+    // Only a watched object is looked at: a table that also writes may list
+    // one deleted since.
+    if (!watched_[i]) return;
+    watched_[i] = false;
+    if (items_[i]->listedIn_ == this) items_[i]->listedIn_ = nullptr;
 }
 
 long tape::Reg::IndexOf(const TapeBase* obj) const {
@@ -157,29 +163,28 @@ long tape::Reg::IndexOf(const TapeBase* obj) const {
 }
 
 void tape::Reg::Flush() {
-    for (TapeBase* obj : items_)
-        if (obj) Unwatch(obj);
+    for (std::size_t i = 0; i < items_.size(); ++i) Unwatch(i);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
     items_.clear();
+    watched_.clear();
     index_.clear();
     taken_.clear();
 }
 
 void tape::Reg::Truncate(std::size_t n) {
     while (items_.size() > n) {
-        if (TapeBase* obj = items_.back()) {
-            index_.erase(obj);
-            Unwatch(obj);
-        }
+        Unwatch(items_.size() - 1);
+        if (items_.back()) index_.erase(items_.back());
         items_.pop_back();
+        watched_.pop_back();
     }
 }
 
 void tape::Reg::ForgetFrom(std::size_t n) {
     for (std::size_t i = n; i < items_.size(); ++i)
         if (items_[i]) {
+            Unwatch(i);
             index_.erase(items_[i]);
-            Unwatch(items_[i]);
             items_[i] = nullptr;
         }
 }
@@ -198,7 +203,7 @@ bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
 void tape::Reg::Forget(const TapeBase* obj) {
     auto it = index_.find(obj);
     if (it == index_.end()) return;
-    Unwatch(items_[it->second]);
+    Unwatch(it->second);
     items_[it->second] = nullptr;
     index_.erase(it);
     taken_.erase(obj);

@@ -210,7 +210,10 @@ public:
     // later back-reference to its index is bad format, never a freed object.
     void AddMade(TapeBase* obj);
     long IndexOf(const TapeBase* obj) const;
-    void Reserve(std::size_t n) { items_.reserve(n); }
+    void Reserve(std::size_t n) {
+        items_.reserve(n);
+        watched_.reserve(n);
+    }
     // Empties the table, keeping the largest count reached.
     void Flush();
     // Forgets the object in the table without changing any index.
@@ -236,17 +239,17 @@ public:
     uint32_t maxCount = 0;
 
 private:
-    // The listed object leaves this table's watch: its deletion no longer
-    // concerns the table.
-    void Unwatch(TapeBase* obj);
+    // The object at index i leaves this table's watch: its deletion no
+    // longer concerns the table.
+    void Unwatch(std::size_t i);
 
     std::vector<TapeBase*> items_;
     // Index of each object, so that back-references are found at once.
     std::unordered_map<const TapeBase*, std::size_t> index_;
     // The listed objects that an owner took.
     std::unordered_set<const TapeBase*> taken_;
-    // Whether objects made by a reader are listed (the table is a reader's).
-    bool watches_ = false;
+    // Whether each listed object is one this table's reader made (AddMade).
+    std::vector<bool> watched_;
 };
 
 // The state shared by a reader and a writer over one buffer.
