@@ -576,6 +576,53 @@ TEST(ObjectPointers, AFailedRecordLeavesNothingInTheTable) {
     delete obj;
 }
 
+// A shared object that whoever holds it deleted (itself, or through the
+// object that owned it) leaves the reader's table: a later back-reference to
+// its index is bad format, never the freed object. One still alive is found,
+// and may outlive the reader.
+TEST(ObjectPointers, BackReferencesFindOnlyLiveObjects) {
+    const uint16_t point = hash("TPoint"), node = hash("TNode");
+    const Bytes pointRecord{2, 0x80, uint8_t(point), uint8_t(point >> 8), 1, 0, 0, 0, 2, 0, 0, 0};
+    Bytes nodes{2, 0x80, uint8_t(node), uint8_t(node >> 8), 2, 0x80, uint8_t(node), uint8_t(node >> 8), 0};
+    struct Case {
+        const char* name;
+        Bytes record;     // the first object
+        bool deleteFirst; // its holder deletes it before the reference
+        uint8_t index;    // the index the reference names
+    };
+    const Case cases[] = {
+        {"a point its holder deleted", pointRecord, true, 0},
+        {"a node owned by a node its holder deleted", nodes, true, 1},
+        {"the deleted owner itself", nodes, true, 0},
+        {"a live point", pointRecord, false, 0},
+        {"a live owned node", nodes, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = c.record;
+        b.insert(b.end(), {3, c.index});
+        std::unique_ptr<TapeBase> first;
+        {
+            membuf image;
+            putSystemBytes(image, b);
+            reader in(image, iobuf::kModeRead);
+            first.reset(in.readObjectPointer());
+            ASSERT_TRUE(first);
+            ASSERT_TRUE(in.good());
+            if (c.deleteFirst) first.reset();
+            TapeBase* named = in.readObjectPointer();
+            if (c.deleteFirst) {
+                EXPECT_EQ(named, nullptr);
+                EXPECT_EQ(in.error(), iobuf::kBadFormat);
+            } else {
+                EXPECT_TRUE(in.good());
+                auto* firstNode = dynamic_cast<TNode*>(first.get());
+                EXPECT_EQ(named, c.index ? firstNode->next : first.get());
+            }
+        }
+    }
+}
+
 TEST(ObjectPointers, WritingACycleOfUnsharedObjectsStopsAtTheDepthCap) {
     TNode a, b;
     a.next = &b;
