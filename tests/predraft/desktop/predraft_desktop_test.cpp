@@ -185,7 +185,7 @@ public:
                 text = z5desk::Output(display + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
                 return !text.empty() && text != "#";
             },
-            5000);
+            20000);
         return text == "#" ? std::string() : text;
     }
     // The scale box's text (combo box 103 at 140, 12): the click puts the

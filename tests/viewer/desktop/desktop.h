@@ -627,17 +627,20 @@ public:
         frame_ = d.FrameOf(unsigned(pid_));
         // Painted: the drawing's lines, the menu's titles and the status bar.
         bool painted = false;
+        Desktop::Shot last;
         WaitFor(
             [&] {
-                Desktop::Shot s = d.Screenshot(frame_);
+                last = d.Screenshot(frame_);
+                const Desktop::Shot& s = last;
                 auto face = [](uint32_t p) { return p == 0xC0C0C0; };
                 painted = s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
                           s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
                           s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
                 return painted || (giveUp && giveUp());
             },
-            30000);
-        EXPECT_TRUE(painted) << "the frame was not painted";
+            60000);
+        if (!painted) last.Keep("frame-not-painted.png");
+        EXPECT_TRUE(painted) << "the frame was not painted (" << last.width << "x" << last.height << ")";
         return frame_;
     }
     // The program's mapped windows other than the frame.

@@ -274,15 +274,20 @@ TEST_F(DialogsOnDesktop, DocumentInformationOfTheDemonstrationDrawing) {
     ASSERT_NE(dialog, 0u) << viewer.Errors();
     XRectangle g = d.Place(dialog);
     // The first page: text in the author's box, the comment's and the dates'
-    // rows (the page's upper, middle and lower thirds).
-    Desktop::Shot first = d.Screenshot(dialog);
-    first.Keep("desktop_info_general.png");
+    // rows (the page's upper, middle and lower thirds), once it is painted.
     const int top = 40, bottom = g.height - 40, third = (bottom - top) / 3;
+    auto ink = [&](const Desktop::Shot& shot, int part) {
+        return shot.Count(20, top + part * third, g.width - 20, top + (part + 1) * third,
+                          [](uint32_t p) { return p != 0xC0C0C0 && p != 0xFFFFFF; });
+    };
+    Desktop::Shot first;
+    WaitFor([&] {
+        first = d.Screenshot(dialog);
+        return ink(first, 0) > 100 && ink(first, 1) > 100 && ink(first, 2) > 100;
+    });
+    first.Keep("desktop_info_general.png");
     for (int part = 0; part < 3; ++part)
-        EXPECT_GT(first.Count(20, top + part * third, g.width - 20, top + (part + 1) * third,
-                              [](uint32_t p) { return p != 0xC0C0C0 && p != 0xFFFFFF; }),
-                  100)
-            << "part " << part << " of the first page is empty";
+        EXPECT_GT(ink(first, part), 100) << "part " << part << " of the first page is empty";
     // The second page, by a click on its tab: the tree (white) shows the
     // library's kind.
     d.Click(g.x + 150, g.y + 17);

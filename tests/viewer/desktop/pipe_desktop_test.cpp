@@ -149,11 +149,17 @@ protected:
     // and its text (Ctrl+C copies it).
     bool Box(Viewer& viewer, std::string& caption, std::string& told, ::Window besides = 0) {
         ::Window box = 0;
-        if (!WaitFor([&] {
-                for (::Window w : viewer.Others())
-                    if (w != besides && w != print_ && d.HasKeyboard(w)) box = w;
-                return box != 0;
-            }, 30000))
+        if (!WaitFor(
+                [&] {
+                    // The window of the write itself (a slow start shows it) is
+                    // no box.
+                    for (::Window w : viewer.Others())
+                        if (w != besides && w != print_ && d.HasKeyboard(w) &&
+                            d.Text(w, d.A("_NET_WM_NAME")) != "Запись")
+                            box = w;
+                    return box != 0;
+                },
+                30000))
             return false;
         caption = d.Text(box, d.A("_NET_WM_NAME"));
         d.Key(XK_c, {XK_Control_L});

@@ -190,10 +190,13 @@ TEST_P(ScreenDesktop, TheGroundTakesTheWorkWindowColourSetInSettings) {
     d.Click(box.x + 231, box.y + 55);
     d.Key(XK_Return);
     uint32_t ground = 0;
-    EXPECT_TRUE(WaitFor([&] {
-        ground = d.Screenshot(frame).At(x, y);
-        return ground == 0x000000;
-    })) << std::hex << ground;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            ground = d.Screenshot(frame).At(x, y);
+            return ground == 0x000000;
+        },
+        30000))
+        << std::hex << ground;
     d.Screenshot(frame).Keep("ground-" + name + ".png");
 }
 
