@@ -133,7 +133,7 @@ inline void CountEvaluationLevel() { ++g_evaluationLevels; }
 // than a search of a sound curve takes.
 class LevelBudget {
 public:
-    explicit LevelBudget(size_t pieces, double perPiece = 128.0, double base = 1 << 19)
+    explicit LevelBudget(size_t pieces, double perPiece = 64.0, double base = 1 << 18)
         : levels_(base + perPiece * double(pieces)), before_(g_evaluationLevels) {}
     // The count wraps: only the difference is read.
     bool Spent() const { return double(g_evaluationLevels - before_) > levels_; }
