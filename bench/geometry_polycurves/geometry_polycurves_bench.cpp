@@ -236,6 +236,12 @@ BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, StoppingFarOut, "contour_stopping_far
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, NoisyDerivativesBoxed, "offset_with_derivatives_of_rounding_noise_boxed")
     ->Unit(benchmark::kMillisecond);
+// Offsets of contours of offsets of a Bezier curve nested eight deep, by
+// distances of 0.3 and of 1e300 and 1e-300 alike: its 2,200 smooth pieces
+// are rounding noise that changes sign at every probe of its crossings with
+// the line, and every point passes all sixteen levels.
+BENCHMARK_CAPTURE(MeasuresOfNestedOffsets, OffsetsFourDeep, "offsets_of_contours_of_offsets_self_crossed_four_deep")
+    ->Unit(benchmark::kMillisecond);
 
 // The self-crossings of a curve of a polycurve fuzz seed, read afresh each
 // time (what the curves keep once measured is part of the work).

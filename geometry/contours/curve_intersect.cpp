@@ -1142,9 +1142,7 @@ enum class SearchMet { within, beyond, nothing, spent };
 class ChordBudget {
 public:
     explicit ChordBudget(size_t pieces)
-        : halvings_(kBaseHalvings + kHalvingsPerPiece * double(pieces)),
-          levels_(kBaseLevels + kLevelsPerPiece * double(pieces)),
-          levelsBefore_(g_evaluationLevels) {}
+        : halvings_(kBaseHalvings + kHalvingsPerPiece * double(pieces)), levels_(pieces) {}
     bool Halve() {
         if (halvings_ < 1.0) return false;
         halvings_ -= 1.0;
@@ -1152,17 +1150,14 @@ public:
     }
     void Stop() { stopped_ = true; }
     bool Stopped() {
-        // The count wraps: only the difference is read.
-        if (!stopped_ && double(g_evaluationLevels - levelsBefore_) > levels_) stopped_ = true;
+        if (!stopped_ && levels_.Spent()) stopped_ = true;
         return stopped_;
     }
 
 private:
     static constexpr double kBaseHalvings = 4096.0, kHalvingsPerPiece = 64.0;
-    static constexpr double kBaseLevels = 1 << 20, kLevelsPerPiece = 256.0;
     double halvings_;
-    const double levels_;
-    const unsigned levelsBefore_;
+    const LevelBudget levels_;
     bool stopped_ = false;
 };
 

@@ -81,7 +81,7 @@ double RoundingFloor(double total) {
 // many sums of its levels as a single curve gets of its own, so that a walk
 // or a length costs what its pieces allow however deep the curve is built.
 int RefinementBudget(size_t pieces, int levels) {
-    constexpr size_t kBase = 8192, kPerPiece = 256, kMost = 200000;
+    constexpr size_t kBase = 8192, kPerPiece = 256, kMost = 50000;
     const size_t budget = std::min(kMost, kBase + kPerPiece * pieces) / size_t(std::max(levels, 1));
     return static_cast<int>(std::max(budget, kPerPiece));
 }

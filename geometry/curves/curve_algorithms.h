@@ -123,6 +123,26 @@ int EvaluationLevels(const MbCurve2D& c);
 extern constinit thread_local unsigned g_evaluationLevels __attribute__((tls_model("initial-exec")));
 inline void CountEvaluationLevel() { ++g_evaluationLevels; }
 
+// The levels of evaluation (EvaluationLevels, as offsets and contours count
+// them) that one search over pieces of curves may spend, from when it is
+// made: half a million and a hundred or so a piece by default. A search
+// over curves built on offsets of contours nested deep, whose every
+// evaluation passes through all their levels, so gets as far as its pieces
+// allow whatever the depth; a contour or an offset of plain curves has
+// hundreds of evaluations a piece and many thousands to spare, far more
+// than a search of a sound curve takes.
+class LevelBudget {
+public:
+    explicit LevelBudget(size_t pieces, double perPiece = 64.0, double base = 1 << 18)
+        : levels_(base + perPiece * double(pieces)), before_(g_evaluationLevels) {}
+    // The count wraps: only the difference is read.
+    bool Spent() const { return double(g_evaluationLevels - before_) > levels_; }
+
+private:
+    double levels_;
+    unsigned before_;
+};
+
 // The nearest-point search passes over a piece of the curve that lies
 // farther from the point than the best so far, by the arc that the piece's
 // speeds promise about its ends. A curve that lies within a distance of
@@ -395,7 +415,18 @@ private:
 // order, all within the range; of a run of roots along which the function
 // stays within tol, the first and the last (RootRuns).
 template <class Value, class Slope, class Found>
-void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol, Found foundRoot) {
+void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double tol, Found foundRoot) {
+    // The evaluations of the function and its slope, which the budgets
+    // below count.
+    size_t evaluations = 0;
+    auto value = [&](double t, double& f, double& df) {
+        ++evaluations;
+        valueOf(t, f, df);
+    };
+    auto slope = [&](double t, double& g, double& dg) {
+        ++evaluations;
+        slopeOf(t, g, dg);
+    };
     const double tmin = c.GetTMin(), tmax = c.GetTMax();
     if (!std::isfinite(tmin) || !std::isfinite(tmax) || !(tmax > tmin)) return;
     std::vector<double> nodes = CurveSmoothNodes(c, tmin, tmax, Math::deviateSag);
@@ -438,7 +469,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         nodes[kept++] = nodes.back();
         nodes.resize(kept);
     }
-    RootRuns<Value, Found> runs(value, tol, foundRoot);
+    RootRuns<decltype(value), Found> runs(value, tol, foundRoot);
     // A crossing through a stretch along the zero level is a root where the
     // stretch begins (StretchCrossings).
     StretchCrossings stretches(tol);
@@ -475,6 +506,21 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // slopes promise (an offset over bases whose derivatives are noise) costs
     // what its pieces allow, the first such intervals looked at.
     size_t jumpBudget = 1024 + 4 * pieces;
+    // What the probes of all pieces may spend, and the brackets after
+    // them: evaluations, some thousands and a hundred or so a piece, and
+    // levels of evaluation (LevelBudget), a quarter million and some dozens
+    // a piece. Over a curve whose values are rounding noise that changes
+    // sign at every probe (an offset by a distance that dwarfs the curve,
+    // curves built on offsets of contours nested deep, whose every
+    // evaluation passes all their levels), the search so costs what its
+    // pieces allow. Past the first, a piece is probed at its ends and middle
+    // only, the extremum of a slope that changes sign between two probes
+    // taken halfway between them; past the second, the search stops where
+    // it got to.
+    const size_t mostEvaluations = 4096 + 128 * pieces;
+    constexpr double kSearchLevelsPerPiece = 64.0, kSearchLevels = 1 << 18;
+    const LevelBudget probeLevels(pieces, kSearchLevelsPerPiece, kSearchLevels);
+    auto probesSpent = [&] { return evaluations > mostEvaluations || probeLevels.Spent(); };
     for (size_t i = 0; i < pieces; ++i) {
         // The slopes are probed just inside the piece's ends: a billionth of
         // the piece, yet some units in the last place of its parameters, so
@@ -517,7 +563,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             if (std::isnan(fp[j])) fp[j] = f(probes[j]);
             return std::fabs(fp[j]);
         };
-        for (int pass = 0, split = 1; pass < kProbePasses && split; ++pass) {
+        const bool spent = probesSpent();
+        for (int pass = 0, split = !spent; pass < kProbePasses && split; ++pass) {
             split = 0;
             for (int j = 0; j + 1 < count; ++j) {
                 const double w = probes[j + 1] - probes[j];
@@ -562,7 +609,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
                 probeAt.push_back(probes[j]);
                 probeValue.push_back(fp[j]);
             }
-            if (jumpBudget < size_t(kJumpSamples)) continue;
+            if (jumpBudget < size_t(kJumpSamples) || spent) continue;
             const double w = probes[j + 1] - probes[j];
             valueAt(j);
             valueAt(j + 1);
@@ -579,12 +626,13 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
         }
         for (int j = 0; j + 1 < count; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
-                cuts.push_back(BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
+                cuts.push_back(spent ? (probes[j] + probes[j + 1]) / 2.0
+                                     : BracketedRoot(probes[j], probes[j + 1], gp[j], slope));
                 extremum.push_back(1);
             } else if (gp[j + 1] == 0.0 && j + 2 < count) {
                 cuts.push_back(probes[j + 1]); // an extremum at the probe itself
                 extremum.push_back(1);
-            } else {
+            } else if (!spent) {
                 DippingRoots(probes[j], probes[j + 1], gp[j], gp[j + 1], dgp[j], dgp[j + 1], slope,
                              [&](double t) {
                                  cuts.push_back(t);
@@ -663,6 +711,9 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     // Those brackets spend a budget of evaluations of their own, as large as
     // that of the places: over noise every place changes sign.
     size_t jumpBracketBudget = 1024 + 4 * pieces;
+    const LevelBudget bracketLevels(pieces, kSearchLevelsPerPiece, kSearchLevels);
+    const size_t bracketsFrom = evaluations;
+    auto bracketsSpent = [&] { return evaluations - bracketsFrom > mostEvaluations || bracketLevels.Spent(); };
     auto crossings = [&](double a, double b, double fa, double fb) {
         double root = 0.0;
         if (crossing(a, b, fa, fb, root)) {
@@ -670,7 +721,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
             return;
         }
         constexpr int kJumpProbes = 64;
-        if (jumpBudget < size_t(kJumpProbes)) return;
+        if (jumpBudget < size_t(kJumpProbes) || bracketsSpent()) return;
         jumpBudget -= size_t(kJumpProbes);
         double u = a, fu = fa;
         for (int k = 1; k <= kJumpProbes; ++k) {
@@ -689,7 +740,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value value, Slope slope, double tol
     std::vector<char> turns;
     // The last node given as a root from the piece before it (nodeRoot).
     double nodeFound = std::numeric_limits<double>::quiet_NaN();
-    for (size_t i = 0; i < pieces; ++i) {
+    for (size_t i = 0; i < pieces && !bracketsSpent(); ++i) {
         const size_t first = from[i];
         size_t count = from[i + 1] - first;
         const double s = nodes[i], e = nodes[i + 1], inset = 1e-9 * (e - s);
