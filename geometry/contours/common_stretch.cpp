@@ -1,0 +1,205 @@
+#include "geometry/contours/common_stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_intersect.h"
+#include "geometry/curves/curve_2d.h"
+
+namespace {
+
+// The steps of a walk along a stretch: at most a 64th of it, halved where
+// the foot is not found within the tolerance from the last one (down to a
+// 2^16th of the stretch), doubled again after each step taken; at most
+// kWalkBudget evaluations of the foot in all.
+constexpr int kCommonWalkSteps = 64;
+constexpr int kWalkHalvings = 10;
+constexpr int kWalkBudget = 4096;
+
+// A stretch is common to the curves where they lie within this part of the
+// tolerance of each other all along it (one geometry, to rounding) over at
+// least kShortStretch of the pair's size, or within the tolerance over at
+// least kLongStretch of it. Shorter, it is a touch: curves that part as
+// the square of the distance (or a higher power) stay within the tolerance
+// over a short stretch about it, and may meet an end of each there.
+constexpr double kCoincident = 1e-3;
+constexpr double kShortStretch = 1e-3;
+constexpr double kLongStretch = 1e-2;
+
+// Whether every point of c from its parameter s0 to s1 lies within tol of
+// o, walked in the steps above with the foot on o carried along from u
+// (each looked for from the last one moved on by the last step, else as
+// below); u is set to the foot of c's point at s1, worst raised to the
+// largest distance of a point of the walk from o.
+bool WalkWithinOf(const MbCurve2D& c, double s0, double s1, const MbCurve2D& o, double& u, double tol,
+                  double& worst) {
+    if (!std::isfinite(s0) || !std::isfinite(s1)) return false;
+    if (s0 == s1) return true;
+    const double longest = (s1 - s0) / kCommonWalkSteps, shortest = longest / double(1 << kWalkHalvings);
+    double s = s0, h = longest, last = u, taken = 0.0;
+    int budget = kWalkBudget;
+    while (s != s1) {
+        if (--budget < 0) return false;
+        const double next = std::fabs(s1 - s) <= std::fabs(h) * 1.000001 ? s1 : s + h;
+        const MbCartPoint p = PointAt(c, next);
+        // The foot moved on in proportion to the last step taken.
+        double v = taken != 0.0 ? u + (u - last) * ((next - s) / taken) : u;
+        v = std::clamp(v, o.GetTMin(), o.GetTMax());
+        MbCartPoint foot = LocalFoot(o, p, v);
+        // Else from the last foot, else from c's own parameter (curves of
+        // one parametrisation; Newton's steps from a foot across a corner of
+        // o, the other leg's, may not pass the corner).
+        for (const double w : {u, next}) {
+            if (p.DistanceToPoint(foot) <= tol) break;
+            v = std::clamp(w, o.GetTMin(), o.GetTMax());
+            foot = LocalFoot(o, p, v);
+        }
+        if (!(p.DistanceToPoint(foot) <= tol)) {
+            if (std::fabs(h) <= std::fabs(shortest)) return false;
+            h *= 0.5;
+            continue;
+        }
+        worst = std::max(worst, p.DistanceToPoint(foot));
+        last = u;
+        u = v;
+        taken = next - s;
+        s = next;
+        if (std::fabs(h) < std::fabs(longest)) h *= 2.0;
+    }
+    return true;
+}
+
+// A place on both curves: the first curve's parameter and the second's.
+struct StretchPlace {
+    double t1, t2;
+};
+
+// The end of the common stretch of c1 and c2 from the record r, going
+// along c1 in the direction dir: the end of c1 that way, where c2 holds
+// c1's points all along to it, or the end of c2 that way, where c1 holds
+// c2's points; the nearer along c1 where both do. False where neither does.
+// worst is set to the largest distance between the curves along the way.
+bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, int dir, double tol,
+                      StretchPlace& end, double& worst) {
+    bool found = false;
+    const double e1 = dir < 0 ? c1.GetTMin() : c1.GetTMax();
+    double u = r.t2, gap = 0.0;
+    if (WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap)) {
+        end = {e1, u};
+        worst = gap;
+        found = true;
+    }
+    // Either end of c2 (which way c2 runs along c1 is not told at a corner
+    // by the derivatives there), where it lies that way along c1; a record
+    // at an end of c2 from which c2 runs the other way along c1 is c2's end
+    // this way.
+    for (const double e2 : {c2.GetTMin(), c2.GetTMax()}) {
+        double v = r.t1;
+        gap = 0.0;
+        if (r.t2 == e2 || !WalkWithinOf(c2, r.t2, e2, c1, v, tol, gap)) continue;
+        StretchPlace at{v, e2};
+        if (!((v - r.t1) * dir > 0.0)) {
+            const double other = e2 == c2.GetTMin() ? c2.GetTMax() : c2.GetTMin();
+            if (!((v - r.t1) * dir < 0.0) || r.t2 != other) continue;
+            at = {r.t1, r.t2};
+            gap = 0.0;
+        }
+        if (found && !(std::fabs(at.t1 - r.t1) < std::fabs(end.t1 - r.t1))) continue;
+        end = at;
+        worst = gap;
+        found = true;
+    }
+    return found;
+}
+
+MbCrossPoint CommonEndRecord(const MbCrossPoint& r, const StretchPlace& at, unsigned char state) {
+    MbCrossPoint e = r;
+    e.t1 = at.t1;
+    e.t2 = at.t2;
+    e.p = Midway(PointAt(*r.curve1, at.t1), PointAt(*r.curve2, at.t2));
+    e.state = state;
+    return e;
+}
+
+// Whether the curves of the record r run along each other there, or a
+// little to either side of it: at a corner of either, whose derivative
+// there is one leg's, the legs of curves that lie within tol of each other
+// meet within 64 tol of the record (where the corner turns by more than
+// RunAlong's angle).
+bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, double tol) {
+    const MbVector d1 = FirstDerAt(c1, r.t1), d2 = FirstDerAt(c2, r.t2);
+    if (RunAlong(d1, d2)) return true;
+    const double l1 = d1.Length(), l2 = d2.Length();
+    if (!(l1 > 0.0) || !(l2 > 0.0)) return false;
+    const double h1 = std::max(1e-9 * (c1.GetTMax() - c1.GetTMin()), 64.0 * tol / l1),
+                 h2 = std::max(1e-9 * (c2.GetTMax() - c2.GetTMin()), 64.0 * tol / l2);
+    for (const double s : {r.t1 - h1, r.t1 + h1})
+        for (const double u : {r.t2 - h2, r.t2 + h2})
+            if (RunAlong(FirstDerAt(c1, s), FirstDerAt(c2, u))) return true;
+    return false;
+}
+
+} // namespace
+
+void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
+    const uint32_t end = result.Count();
+    if (end <= from || !(tol > 0.0)) return;
+    const MbCurve2D* c1 = result[from].curve1;
+    const MbCurve2D* c2 = result[from].curve2;
+    if (!c1 || !c2 || c1->IsClosed() || c2->IsClosed()) return;
+    for (uint32_t k = from; k < end; ++k)
+        if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
+    // The stretches, each by the first curve's parameters of its ends.
+    struct Found {
+        StretchPlace lo, hi;
+        uint32_t k;
+    };
+    std::vector<Found> stretches;
+    const double size = PairExtent(*c1, *c2);
+    auto onStretch = [&](double t1) {
+        for (const Found& f : stretches)
+            if (t1 >= f.lo.t1 && t1 <= f.hi.t1) return true;
+        return false;
+    };
+    for (uint32_t k = from; k < end; ++k) {
+        const MbCrossPoint& r = result[k];
+        if (onStretch(r.t1) || !RunsAlongAt(*c1, *c2, r, tol)) continue;
+        StretchPlace lo{}, hi{};
+        double worstLo = 0.0, worstHi = 0.0;
+        if (!CommonStretchEnd(*c1, *c2, r, -1, tol, lo, worstLo) ||
+            !CommonStretchEnd(*c1, *c2, r, 1, tol, hi, worstHi) || !(hi.t1 > lo.t1))
+            continue;
+        const double chord = PointAt(*c1, lo.t1).DistanceToPoint(PointAt(*c1, hi.t1));
+        const double least = std::max(worstLo, worstHi) <= kCoincident * tol ? kShortStretch : kLongStretch;
+        if (!(chord >= least * size)) continue;
+        stretches.push_back({lo, hi, k});
+    }
+    if (stretches.empty()) return;
+    // A record at a stretch's end (within tol) keeps its state there; an
+    // end where none lies is a touch.
+    SArray<MbCrossPoint> joined;
+    for (const Found& f : stretches) {
+        const MbCrossPoint& r = result[f.k];
+        for (const StretchPlace& at : {f.lo, f.hi}) {
+            MbCrossPoint e = CommonEndRecord(r, at, 1);
+            for (uint32_t k = from; k < end; ++k)
+                if (result[k].p.DistanceToPoint(e.p) <= tol) {
+                    e.state = result[k].state;
+                    break;
+                }
+            joined.Add(e);
+        }
+    }
+    auto atEnd = [&](const MbCrossPoint& r) {
+        for (const MbCrossPoint& e : joined)
+            if (r.p.DistanceToPoint(e.p) <= tol) return true;
+        return false;
+    };
+    uint32_t kept = from;
+    for (uint32_t k = from; k < end; ++k)
+        if (!onStretch(result[k].t1) && !atEnd(result[k])) result[kept++] = result[k];
+    while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+    for (const MbCrossPoint& e : joined) result.Add(e);
+}
