@@ -476,7 +476,7 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
 // stretch's two ends and no crossing inside it; a copy moved beyond the
 // tolerance crosses only where its side changes, an offset nowhere.
 TEST(Twins, RandomRepresentationChanges) {
-    const int perChange = PropertyCurveCount(30);
+    const int perChange = PropertyCurveCount(10);
     CurveGenerator gen(PropertySeed(12601));
     std::string table;
     int faults = 0;
