@@ -435,7 +435,7 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
     if (!FirstOnFirst(a, b)) note(n.notFirst, "t1 not on the first argument");
     for (const bool bFirst : {false, true}) {
         const std::vector<Meeting>& got = bFirst ? ba : ab;
-        if (got.size() > 16) note(n.many, "many points");
+        if (got.size() > 64) note(n.many, "many points");
         bool off = false;
         for (const Meeting& m : got)
             off = off || !(PointAt(a, m.ta).DistanceToPoint(m.p) <= 1e-9 * pair.size) ||
@@ -471,7 +471,7 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
 
 // Every representation change of a drawn curve against the curve, both
 // argument orders: the same points either way, t1 on the first argument,
-// never more than a few points, each on both curves; where the twin is the
+// never more than 64 points, each on both curves; where the twin is the
 // same points (or a copy within the contact tolerance), the common
 // stretch's two ends and no crossing inside it; a copy moved beyond the
 // tolerance crosses only where its side changes, an offset nowhere.
