@@ -114,6 +114,57 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
     return found;
 }
 
+// Whether c1 runs along c2 from lo to hi without crossing it: at every
+// 64th of the stretch and at the quarters between the records' places
+// `along` on it, c1's point lies within tol of c2, and the side of c2 it
+// lies on does not change where it is farther than `fine` (the rounding of
+// the pair's size) from it. A curve that wavers about the other crosses it
+// at each change of side, however shallow its bumps: a walk in steps may
+// pass over the bumps beyond the tolerance, the sides between the records
+// of its crossings do not.
+bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace& lo, const StretchPlace& hi,
+                   std::vector<double>& along, double tol, double fine) {
+    const double span = hi.t1 - lo.t1;
+    const size_t records = along.size();
+    for (size_t k = 1; k < records; ++k)
+        for (const double f : {0.25, 0.5, 0.75}) along.push_back(along[k - 1] + (along[k] - along[k - 1]) * f);
+    for (int i = 0; i <= kCommonWalkSteps; ++i) along.push_back(lo.t1 + span * (double(i) / kCommonWalkSteps));
+    std::sort(along.begin(), along.end());
+    double u = lo.t2, last = lo.t2, lastS = lo.t1, taken = 0.0;
+    int side = 0;
+    for (const double s : along) {
+        if (!(s >= lo.t1 && s <= hi.t1)) continue;
+        const MbCartPoint p = PointAt(c1, s);
+        // The foot carried along as in the walk, else from the place in
+        // proportion between the ends, else from the last one.
+        const double ahead = taken != 0.0 ? u + (u - last) * ((s - lastS) / taken) : u;
+        const double share = span > 0.0 ? (s - lo.t1) / span : 0.0;
+        double v = 0.0;
+        MbCartPoint foot;
+        bool near = false;
+        for (const double w : {ahead, lo.t2 + (hi.t2 - lo.t2) * share, u}) {
+            v = std::clamp(w, c2.GetTMin(), c2.GetTMax());
+            foot = LocalFoot(c2, p, v);
+            if ((near = p.DistanceToPoint(foot) <= tol)) break;
+        }
+        if (!near) return false;
+        const double gap = p.DistanceToPoint(foot);
+        if (gap > fine) {
+            const double cross = FirstDerAt(c2, v).Cross(p - foot);
+            const int now = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+            if (now != 0 && side != 0 && now != side) return false;
+            if (now != 0) side = now;
+        }
+        if (s != lastS) {
+            last = u;
+            taken = s - lastS;
+            lastS = s;
+        }
+        u = v;
+    }
+    return true;
+}
+
 MbCrossPoint CommonEndRecord(const MbCrossPoint& r, const StretchPlace& at, unsigned char state) {
     MbCrossPoint e = r;
     e.t1 = at.t1;
@@ -156,16 +207,20 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         StretchPlace lo, hi;
         uint32_t k;
     };
-    std::vector<Found> stretches;
+    // The stretches walked out and those found not to be common (a curve
+    // wavering about the other), whose records are not walked from again.
+    std::vector<Found> stretches, refused;
     const double size = PairExtent(*c1, *c2);
-    auto onStretch = [&](double t1) {
-        for (const Found& f : stretches)
+    auto on = [](const std::vector<Found>& list, double t1) {
+        for (const Found& f : list)
             if (t1 >= f.lo.t1 && t1 <= f.hi.t1) return true;
         return false;
     };
+    auto onStretch = [&](double t1) { return on(stretches, t1); };
+    std::vector<double> along;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
-        if (onStretch(r.t1) || !RunsAlongAt(*c1, *c2, r, tol)) continue;
+        if (onStretch(r.t1) || on(refused, r.t1) || !RunsAlongAt(*c1, *c2, r, tol)) continue;
         StretchPlace lo{}, hi{};
         double worstLo = 0.0, worstHi = 0.0;
         if (!CommonStretchEnd(*c1, *c2, r, -1, tol, lo, worstLo) ||
@@ -174,6 +229,14 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         const double chord = PointAt(*c1, lo.t1).DistanceToPoint(PointAt(*c1, hi.t1));
         const double least = std::max(worstLo, worstHi) <= kCoincident * tol ? kShortStretch : kLongStretch;
         if (!(chord >= least * size)) continue;
+        along.clear();
+        for (uint32_t j = from; j < end; ++j)
+            if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along.push_back(result[j].t1);
+        std::sort(along.begin(), along.end());
+        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol)) {
+            refused.push_back({lo, hi, k});
+            continue;
+        }
         stretches.push_back({lo, hi, k});
     }
     if (stretches.empty()) return;

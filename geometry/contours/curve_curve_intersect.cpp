@@ -1500,6 +1500,10 @@ std::vector<uint8_t> CurveRecord(const MbCurve2D& c) {
 int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
     if (a.SubType1() != b.SubType1()) return a.SubType1() < b.SubType1() ? -1 : 1;
     if (a.IsA() != b.IsA()) return a.IsA() < b.IsA() ? -1 : 1;
+    if (a.IsA() == ct_Nurbs) {
+        const int ka = static_cast<const MbNurbs&>(a).GetDegree(), kb = static_cast<const MbNurbs&>(b).GetDegree();
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
     const double amin = a.GetTMin(), amax = a.GetTMax(), bmin = b.GetTMin(), bmax = b.GetTMax();
     if (const int c = CompareKeys(amin, bmin)) return c;
     if (const int c = CompareKeys(amax, bmax)) return c;

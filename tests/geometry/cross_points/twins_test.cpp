@@ -394,11 +394,13 @@ struct TwinCount {
     int Faults() const { return differ + notFirst + many + off + lostEnd + inside + falseCrossing; }
 };
 
-// Whether the moved copy really crosses the curve at a's parameter t: the
-// side of the move to the tangent (move x unit tangent, the copy's distance
-// from the curve to first order) changes sign within the stretch about t
-// where that distance stays within 4 tol, widened by a step each way
-// (steps of a 4096th of the range, the signs looked at in eighths of one).
+// Whether the moved copy's side of the curve changes near a's parameter t:
+// the side of the move to the tangent (move x unit tangent, the copy's
+// distance from the curve to first order) changes sign within the stretch
+// about t where that distance stays within 4 tol, widened by a step each
+// way (steps of a 4096th of the range, the signs looked at in eighths of
+// one). A copy within the tolerance crosses the curve where it does (at a
+// corner of a polyline moved across the bisector, say).
 bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double tol) {
     const double lo = a.GetTMin(), hi = a.GetTMax(), step = (hi - lo) / 4096.0;
     auto side = [&](double s) {
@@ -419,6 +421,45 @@ bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double
         if (s >= end) break;
     }
     return false;
+}
+
+// Whether b crosses a at the record (a's parameter ta, b's tb): b's points
+// on the two sides of it lie on the two sides of a (their signed distance
+// from their foot on a, beyond 4 tol; b's points from 4 tol
+// of its length away out to a 64th of its range, doubling). A side where b
+// stays within 4 tol of a, runs off its end or has no foot found, tells
+// nothing, and the
+// crossing stands. A copy moved beyond the tolerance, or an offset, meets
+// the curve where the curve turns within the move (a tight turn, a cusp's
+// other arm), and crosses it there.
+bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol) {
+    const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
+    int sides[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const double dir = k == 0 ? -1.0 : 1.0;
+        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach; h *= 2.0) {
+            const double s = tb + dir * h;
+            if (s < b.GetTMin() || s > b.GetTMax()) break;
+            const MbCartPoint q = PointAt(b, s);
+            // The foot from ta moved on by the step (a moved copy or an
+            // offset runs with its curve), else from b's own parameter.
+            double v = ta + dir * h;
+            MbCartPoint foot = LocalFoot(a, q, v);
+            MbVector d = FirstDerAt(a, v);
+            if (!(std::fabs((q - foot).Dot(d)) <= tol * d.Length())) {
+                v = s;
+                foot = LocalFoot(a, q, v);
+                d = FirstDerAt(a, v);
+            }
+            if (!(d.Length() > 0.0) || !(std::fabs((q - foot).Dot(d)) <= tol * d.Length())) break;
+            const double sep = d.Cross(q - foot) / d.Length();
+            if (std::fabs(sep) > 4.0 * tol) {
+                sides[k] = sep > 0.0 ? 1 : -1;
+                break;
+            }
+        }
+    }
+    return sides[0] == 0 || sides[1] == 0 || sides[0] != sides[1];
 }
 
 void CheckPair(const TwinPair& pair, TwinCount& n) {
@@ -443,19 +484,17 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
         if (off) note(n.off, "point off a curve");
         const double d = std::max(pair.move.Length(), std::fabs(pair.offset));
         if (pair.exact || d <= 0.5 * tol) {
+            // A copy within the tolerance crosses the curve where its side
+            // changes, an offset never.
+            const bool sideChanges = pair.move.Length() > 0.0 && MovedCrossesNear(a, pair.move, a.GetTMin(), tol);
             const StretchCheck c = CheckStretch(a, got, pair.lo, pair.hi, pair.exact ? tol : 2.0 * tol);
             if (pair.exact && c.lostEnd) note(n.lostEnd, "an end lost");
-            if (c.crossingInside) note(n.inside, "a crossing inside the stretch");
+            if (c.crossingInside && !sideChanges) note(n.inside, "a crossing inside the stretch");
         } else if (d > 2.0 * tol) {
-            // An offset never crosses its curve; a moved copy crosses where
-            // its side changes.
-            // Crossings of other branches of the curve and of the copy
-            // (at a self-crossing of the curve) are real.
+            // Beyond the tolerance, a crossing is one where the sides of the
+            // curves change.
             bool wrong = false;
-            const double branch = 1e-3 * (a.GetTMax() - a.GetTMin());
-            for (const Meeting& m : got)
-                wrong = wrong || (m.state == 0 && std::fabs(m.ta - m.tb) <= branch &&
-                                  (pair.offset != 0.0 || !MovedCrossesNear(a, pair.move, m.ta, tol)));
+            for (const Meeting& m : got) wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol));
             if (wrong) note(n.falseCrossing, "a crossing where the copy does not cross");
         }
     }
