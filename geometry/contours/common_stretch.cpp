@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
@@ -32,9 +33,11 @@ constexpr double kLongStretch = 1e-2;
 // o, walked in the steps above with the foot on o carried along from u
 // (each looked for from the last one moved on by the last step, else as
 // below); u is set to the foot of c's point at s1, worst raised to the
-// largest distance of a point of the walk from o.
+// largest distance of a point of the walk from o, reach set to the last
+// parameter of c the walk got to.
 bool WalkWithinOf(const MbCurve2D& c, double s0, double s1, const MbCurve2D& o, double& u, double tol,
-                  double& worst) {
+                  double& worst, double& reach) {
+    reach = s0;
     if (!std::isfinite(s0) || !std::isfinite(s1)) return false;
     if (s0 == s1) return true;
     const double longest = (s1 - s0) / kCommonWalkSteps, shortest = longest / double(1 << kWalkHalvings);
@@ -47,15 +50,25 @@ bool WalkWithinOf(const MbCurve2D& c, double s0, double s1, const MbCurve2D& o, 
         // The foot moved on in proportion to the last step taken.
         double v = taken != 0.0 ? u + (u - last) * ((next - s) / taken) : u;
         v = std::clamp(v, o.GetTMin(), o.GetTMax());
+        double from = v;
         MbCartPoint foot = LocalFoot(o, p, v);
         // Else from the last foot, else from c's own parameter (curves of
         // one parametrisation; Newton's steps from a foot across a corner of
-        // o, the other leg's, may not pass the corner).
+        // o, the other leg's, may not pass the corner). Where two of those
+        // come to one foot beyond tol, c has parted from o there: a shorter
+        // step would not bring it back.
+        MbCartPoint first = foot;
+        bool parted = false;
         for (const double w : {u, next}) {
             if (p.DistanceToPoint(foot) <= tol) break;
-            v = std::clamp(w, o.GetTMin(), o.GetTMax());
+            const double start = std::clamp(w, o.GetTMin(), o.GetTMax());
+            if (start == from) continue;
+            v = from = start;
             foot = LocalFoot(o, p, v);
+            if ((parted = !(p.DistanceToPoint(foot) <= tol) && foot.DistanceToPoint(first) <= tol)) break;
+            first = foot;
         }
+        if (parted) return false;
         if (!(p.DistanceToPoint(foot) <= tol)) {
             if (std::fabs(h) <= std::fabs(shortest)) return false;
             h *= 0.5;
@@ -65,7 +78,7 @@ bool WalkWithinOf(const MbCurve2D& c, double s0, double s1, const MbCurve2D& o, 
         last = u;
         u = v;
         taken = next - s;
-        s = next;
+        s = reach = next;
         if (std::fabs(h) < std::fabs(longest)) h *= 2.0;
     }
     return true;
@@ -80,13 +93,14 @@ struct StretchPlace {
 // along c1 in the direction dir: the end of c1 that way, where c2 holds
 // c1's points all along to it, or the end of c2 that way, where c1 holds
 // c2's points; the nearer along c1 where both do. False where neither does.
-// worst is set to the largest distance between the curves along the way.
+// worst is set to the largest distance between the curves along the way,
+// reach to the last parameter of c1 its walk got to.
 bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, int dir, double tol,
-                      StretchPlace& end, double& worst) {
+                      StretchPlace& end, double& worst, double& reach) {
     bool found = false;
     const double e1 = dir < 0 ? c1.GetTMin() : c1.GetTMax();
-    double u = r.t2, gap = 0.0;
-    if (WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap)) {
+    double u = r.t2, gap = 0.0, reached = 0.0;
+    if (WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap, reach)) {
         end = {e1, u};
         worst = gap;
         found = true;
@@ -98,7 +112,7 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
     for (const double e2 : {c2.GetTMin(), c2.GetTMax()}) {
         double v = r.t1;
         gap = 0.0;
-        if (r.t2 == e2 || !WalkWithinOf(c2, r.t2, e2, c1, v, tol, gap)) continue;
+        if (r.t2 == e2 || !WalkWithinOf(c2, r.t2, e2, c1, v, tol, gap, reached)) continue;
         StretchPlace at{v, e2};
         if (!((v - r.t1) * dir > 0.0)) {
             const double other = e2 == c2.GetTMin() ? c2.GetTMax() : c2.GetTMin();
@@ -186,9 +200,11 @@ bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r
     if (!(l1 > 0.0) || !(l2 > 0.0)) return false;
     const double h1 = std::max(1e-9 * (c1.GetTMax() - c1.GetTMin()), 64.0 * tol / l1),
                  h2 = std::max(1e-9 * (c2.GetTMax() - c2.GetTMin()), 64.0 * tol / l2);
-    for (const double s : {r.t1 - h1, r.t1 + h1})
-        for (const double u : {r.t2 - h2, r.t2 + h2})
-            if (RunAlong(FirstDerAt(c1, s), FirstDerAt(c2, u))) return true;
+    const MbVector e1[2] = {FirstDerAt(c1, r.t1 - h1), FirstDerAt(c1, r.t1 + h1)},
+                   e2[2] = {FirstDerAt(c2, r.t2 - h2), FirstDerAt(c2, r.t2 + h2)};
+    for (const MbVector& a : e1)
+        for (const MbVector& b : e2)
+            if (RunAlong(a, b)) return true;
     return false;
 }
 
@@ -208,8 +224,16 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         uint32_t k;
     };
     // The stretches walked out and those found not to be common (a curve
-    // wavering about the other), whose records are not walked from again.
+    // wavering about the other), whose records are not walked from again;
+    // nor are those a walk that way passed over before it parted from the
+    // other curve short of every end (each way by c1's parameters).
     std::vector<Found> stretches, refused;
+    std::vector<std::pair<double, double>> parted[2];
+    auto passed = [&](int way, double t1) {
+        for (const auto& [a, b] : parted[way])
+            if (t1 >= a && t1 <= b) return true;
+        return false;
+    };
     const double size = PairExtent(*c1, *c2);
     auto on = [](const std::vector<Found>& list, double t1) {
         for (const Found& f : list)
@@ -220,12 +244,20 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
     std::vector<double> along;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
-        if (onStretch(r.t1) || on(refused, r.t1) || !RunsAlongAt(*c1, *c2, r, tol)) continue;
-        StretchPlace lo{}, hi{};
-        double worstLo = 0.0, worstHi = 0.0;
-        if (!CommonStretchEnd(*c1, *c2, r, -1, tol, lo, worstLo) ||
-            !CommonStretchEnd(*c1, *c2, r, 1, tol, hi, worstHi) || !(hi.t1 > lo.t1))
+        if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1) ||
+            !RunsAlongAt(*c1, *c2, r, tol))
             continue;
+        StretchPlace lo{}, hi{};
+        double worstLo = 0.0, worstHi = 0.0, reach = 0.0;
+        if (!CommonStretchEnd(*c1, *c2, r, -1, tol, lo, worstLo, reach)) {
+            parted[0].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
+            continue;
+        }
+        if (!CommonStretchEnd(*c1, *c2, r, 1, tol, hi, worstHi, reach)) {
+            parted[1].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
+            continue;
+        }
+        if (!(hi.t1 > lo.t1)) continue;
         const double chord = PointAt(*c1, lo.t1).DistanceToPoint(PointAt(*c1, hi.t1));
         const double least = std::max(worstLo, worstHi) <= kCoincident * tol ? kShortStretch : kLongStretch;
         if (!(chord >= least * size)) continue;

@@ -1498,7 +1498,7 @@ std::vector<uint8_t> CurveRecord(const MbCurve2D& c) {
 // Negative where a goes first, positive where b does, 0 for curves of the
 // same data.
 int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
-    if (a.SubType1() != b.SubType1()) return a.SubType1() < b.SubType1() ? -1 : 1;
+    if (a.SubType1() != b.SubType1()) return a.SubType1() > b.SubType1() ? -1 : 1;
     if (a.IsA() != b.IsA()) return a.IsA() < b.IsA() ? -1 : 1;
     if (a.IsA() == ct_Nurbs) {
         const int ka = static_cast<const MbNurbs&>(a).GetDegree(), kb = static_cast<const MbNurbs&>(b).GetDegree();
