@@ -542,3 +542,39 @@ TEST(Twins, RandomRepresentationChanges) {
 }
 
 } // namespace twins_test
+
+namespace twins_test {
+
+// A curve lying on a line but for narrow bumps that cross it (1e-4 deep, a
+// 300th of the curve long, each from one side to the other): it meets the
+// line, as an order 2 NURBS from its start to its end, in a crossing at
+// each bump, however the steps of a walk along it fall. The flat parts
+// between are no common stretch reaching past a bump.
+TEST(Twins, NarrowBumpsAcrossALineKeepTheirCrossings) {
+    SArray<MbCartPoint> pts;
+    const int n = 1001;
+    for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(0.1 * i, 0.0));
+    const int bumps[] = {403, 611, 777};
+    for (const int b : bumps) {
+        pts[uint32_t(b)].y = 1e-4;
+        pts[uint32_t(b + 1)].y = -1e-4;
+    }
+    const MbNurbs wave(3, pts, false);
+    SArray<MbCartPoint> ends;
+    ends.Add(pts[0]);
+    ends.Add(pts[uint32_t(n - 1)]);
+    const MbNurbs line(2, ends, false);
+    for (const bool lineFirst : {false, true}) {
+        SCOPED_TRACE(lineFirst ? "line first" : "wave first");
+        const std::vector<Meeting> got = Meetings(wave, line, lineFirst);
+        for (const int b : bumps) {
+            // The bump crosses the line midway between its two poles.
+            const double x = 0.1 * (b + 0.5);
+            bool crossing = false;
+            for (const Meeting& m : got) crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
+            EXPECT_TRUE(crossing) << "bump at " << x << ", " << got.size() << " points";
+        }
+    }
+}
+
+} // namespace twins_test
