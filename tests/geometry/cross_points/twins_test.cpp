@@ -425,13 +425,12 @@ bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double
 
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
-// from their foot on a, beyond 4 tol; b's points from 4 tol
-// of its length away out to a 64th of its range, doubling). A side where b
-// stays within 4 tol of a, runs off its end or has no foot found, tells
-// nothing, and the
-// crossing stands. A copy moved beyond the tolerance, or an offset, meets
-// the curve where the curve turns within the move (a tight turn, a cusp's
-// other arm), and crosses it there.
+// from their foot on a, beyond 4 tol; b's points from 4 tol of its length
+// away out to a 64th of its range, doubling). A side where b stays within
+// 4 tol of a, runs off its end or has no foot found, tells nothing, and
+// the crossing stands. A copy moved beyond the tolerance, or an offset,
+// meets the curve where the curve turns within the move (a tight turn, a
+// cusp's other arm), and crosses it there.
 bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
     int sides[2] = {0, 0};
@@ -441,17 +440,26 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
             const double s = tb + dir * h;
             if (s < b.GetTMin() || s > b.GetTMax()) break;
             const MbCartPoint q = PointAt(b, s);
-            // The foot from ta moved on by the step (a moved copy or an
-            // offset runs with its curve), else from b's own parameter.
-            double v = ta + dir * h;
-            MbCartPoint foot = LocalFoot(a, q, v);
-            MbVector d = FirstDerAt(a, v);
-            if (!(std::fabs((q - foot).Dot(d)) <= tol * d.Length())) {
-                v = s;
-                foot = LocalFoot(a, q, v);
-                d = FirstDerAt(a, v);
+            // The nearest of the feet from ta and from ta moved on by the
+            // step either way (b may run with a or against it there: a
+            // copy's arm across the other arm of a cusp), else the one from
+            // b's own parameter (a copy's own place, whose foot at a cusp is
+            // the other arm's).
+            bool found = false;
+            MbCartPoint foot;
+            MbVector d;
+            for (const double from : {ta, ta + h, ta - h, s}) {
+                if (found && from == s) break;
+                double v = std::clamp(from, a.GetTMin(), a.GetTMax());
+                const MbCartPoint f = LocalFoot(a, q, v);
+                const MbVector e = FirstDerAt(a, v);
+                if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
+                if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
+                found = true;
+                foot = f;
+                d = e;
             }
-            if (!(d.Length() > 0.0) || !(std::fabs((q - foot).Dot(d)) <= tol * d.Length())) break;
+            if (!found) break;
             const double sep = d.Cross(q - foot) / d.Length();
             if (std::fabs(sep) > 4.0 * tol) {
                 sides[k] = sep > 0.0 ? 1 : -1;
