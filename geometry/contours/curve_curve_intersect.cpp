@@ -1,13 +1,16 @@
 #include "geometry/contours/curve_curve_intersect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "geometry/contours/common_stretch.h"
 #include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
@@ -28,6 +31,8 @@
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
+#include "storage/membuf.h"
+#include "storage/stream.h"
 
 namespace {
 
@@ -1458,9 +1463,89 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
     if (any) RemoveMarked(result, from, drop);
 }
 
+// --- one order of the two curves, whichever is handed first -----------------
+
+// A key of a double that orders every bit pattern (NaNs and signed zeros
+// too) as the numbers order where they are comparable.
+uint64_t OrderKey(double v) {
+    const uint64_t u = std::bit_cast<uint64_t>(v);
+    return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+}
+
+int CompareKeys(double a, double b) {
+    const uint64_t x = OrderKey(a), y = OrderKey(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// The stream record of a curve: the whole of its data.
+std::vector<uint8_t> CurveRecord(const MbCurve2D& c) {
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        out.writeObjectPointer(&c);
+    }
+    reader in(image, iobuf::kModeRead);
+    std::vector<uint8_t> bytes(in.remaining());
+    in.readBytes(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// A total order of curves by their data, the same whichever of two is
+// asked first: the class codes of the pair table, the class, the
+// parameter range and the points at its ends and at three places between,
+// bit for bit (curves of one geometry in two representations differ there
+// by rounding, if at all), and, where all those agree, the stream records.
+// Negative where a goes first, positive where b does, 0 for curves of the
+// same data.
+int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
+    if (a.SubType1() != b.SubType1()) return a.SubType1() > b.SubType1() ? -1 : 1;
+    if (a.IsA() != b.IsA()) return a.IsA() < b.IsA() ? -1 : 1;
+    if (a.IsA() == ct_Nurbs) {
+        const int ka = static_cast<const MbNurbs&>(a).GetDegree(), kb = static_cast<const MbNurbs&>(b).GetDegree();
+        if (ka != kb) return ka < kb ? -1 : 1;
+    }
+    const double amin = a.GetTMin(), amax = a.GetTMax(), bmin = b.GetTMin(), bmax = b.GetTMax();
+    if (const int c = CompareKeys(amin, bmin)) return c;
+    if (const int c = CompareKeys(amax, bmax)) return c;
+    for (const double f : {0.0, 1.0, 0.5, 0.25, 0.75}) {
+        const double ta = std::isfinite(amax - amin) ? amin + (amax - amin) * f : f,
+                     tb = std::isfinite(bmax - bmin) ? bmin + (bmax - bmin) * f : f;
+        const MbCartPoint pa = PointAt(a, ta), pb = PointAt(b, tb);
+        if (const int c = CompareKeys(pa.x, pb.x)) return c;
+        if (const int c = CompareKeys(pa.y, pb.y)) return c;
+    }
+    const std::vector<uint8_t> ra = CurveRecord(a), rb = CurveRecord(b);
+    if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+    const int c = ra.empty() ? 0 : std::memcmp(ra.data(), rb.data(), ra.size());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The intersection of the pair in the order given.
+void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
+
 } // namespace
 
+// The pair is intersected in one order of its two curves, that of
+// CompareCurves, and the records of the other order exchanged: the search,
+// the merge and the labels see the same pair whichever curve is handed
+// first.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+    if (!first || !second || CompareCurves(*first, *second) <= 0) {
+        IntersectInOrder(first, second, result);
+        return;
+    }
+    const uint32_t before = result.Count();
+    IntersectInOrder(second, first, result);
+    for (uint32_t k = before; k < result.Count(); ++k) {
+        MbCrossPoint& r = result[k];
+        std::swap(r.t1, r.t2);
+        std::swap(r.curve1, r.curve2);
+    }
+}
+
+namespace {
+
+void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     const uint32_t before = result.Count();
     // A segment of its end points meets the other curve through its line,
     // whose records have been merged and labelled along the whole line
@@ -1498,9 +1583,9 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
         DropApproaches(result, before);
         SlideTouchesToNearest(result, before);
     }
+    // Curves that coincide from end to end of a stretch meet in it.
+    JoinCommonStretches(result, before, tol);
 }
-
-namespace {
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     if (!first || !second || first->IsSame(*second)) return false;

@@ -18,7 +18,10 @@ class MbContour;
 class MbCurve2D;
 
 // Appends every intersection point of the two curves. A null curve, or two
-// curves that IsSame reports equal, give nothing.
+// curves that IsSame reports equal, give nothing. The pair is intersected
+// in one order of its curves whichever is handed first (by the class codes,
+// then by the curves' data), so that both argument orders give the same
+// points.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
 
 // The table routine for a curve against a contour: each segment of the

@@ -23,6 +23,7 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace contact_and_self_crossing_test {
@@ -711,9 +712,9 @@ TEST(ContactProperty, NurbsEndsAndCornersOnOtherCurves) {
         const std::unique_ptr<MbCurve2D> other = Through(gen, kind, node.p + side * offset, d, size, what);
         SArray<MbCrossPoint> got;
         if (swapped)
-            IntersectTwoCurves(other.get(), c.curve.get(), got);
+            IntersectEitherWay(other.get(), c.curve.get(), got);
         else
-            IntersectTwoCurves(c.curve.get(), other.get(), got);
+            IntersectEitherWay(c.curve.get(), other.get(), got);
         SCOPED_TRACE(std::to_string(i) + " " + c.what +
                      (corner           ? " corner"
                       : node.t == tmin ? " start"

@@ -32,6 +32,7 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace crossing_precision_test {
@@ -446,7 +447,7 @@ void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool gen
     const MbLine line(o, MbDirection(dir));
     SArray<MbCrossPoint> got;
     if (general)
-        IntersectTwoCurves(&line, c.curve.get(), got);
+        IntersectEitherWay(&line, c.curve.get(), got);
     else
         IntersectLineCurve(&line, c.curve.get(), got);
     const std::vector<double> ref = ImplicitCrossings(
@@ -462,7 +463,7 @@ void CheckLineAndCircle(CurveGenerator& gen, const TestCurve& c, int i, bool gen
     const MbCircle circle(mid + shift, gen.Uniform(0.05, 0.6) * c.size);
     SArray<MbCrossPoint> onCircle;
     if (general)
-        IntersectTwoCurves(&circle, c.curve.get(), onCircle);
+        IntersectEitherWay(&circle, c.curve.get(), onCircle);
     else
         IntersectCircleCurve(&circle, c.curve.get(), onCircle);
     const std::vector<double> refCircle = ImplicitCrossings(
@@ -510,7 +511,7 @@ bool InTouchRun(const MbCrossPoint& r, const CrossingRef& c, const MbCurve2D& a,
 // distance off the curves in worst and counts the reference crossings.
 void CheckPair(const TestCurve& a, const TestCurve& b, int i, double& worst, size_t& crossings) {
     SArray<MbCrossPoint> got;
-    IntersectTwoCurves(a.curve.get(), b.curve.get(), got);
+    IntersectEitherWay(a.curve.get(), b.curve.get(), got);
     const double size = std::max(a.size, b.size);
     const std::vector<CrossingRef> ref =
         ReferenceCrossings(*a.curve, a.splits, *b.curve, b.splits, 1e-11 * size);
@@ -907,7 +908,7 @@ TEST(CrossingProperty, TangentLinesTouchNurbs) {
         // line.
         ASSERT_LE(best, 1e-6 * c.size) << i << " " << c.what << " t " << t;
         SArray<MbCrossPoint> both;
-        IntersectTwoCurves(&line, c.curve.get(), both);
+        IntersectEitherWay(&line, c.curve.get(), both);
         best = 1e300;
         for (const MbCrossPoint& r : both) best = std::min(best, r.p.DistanceToPoint(p));
         if (best <= 1e-6 * c.size) return;
@@ -1522,7 +1523,7 @@ TEST(CrossingProperty, NearlyTangentCirclesCrossTwice) {
         for (const bool general : {false, true}) {
             SArray<MbCrossPoint> got;
             if (general)
-                IntersectTwoCurves(&circle, c.curve.get(), got);
+                IntersectEitherWay(&circle, c.curve.get(), got);
             else
                 IntersectCircleCurve(&circle, c.curve.get(), got);
             SCOPED_TRACE("gap " + Scientific(gap / radius) + " of the radius" +

@@ -23,6 +23,7 @@
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
 #include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 #include "tests/support/seed_curves.h"
 
@@ -359,9 +360,9 @@ void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchC
     for (const bool swapped : {false, true}) {
         SArray<MbCrossPoint> got;
         if (swapped)
-            IntersectTwoCurves(&curve, other.get(), got);
+            IntersectEitherWay(&curve, other.get(), got);
         else
-            IntersectTwoCurves(other.get(), &curve, got);
+            IntersectEitherWay(other.get(), &curve, got);
         std::vector<double> params;
         bool off = !OnBoth(got, 1e-9 * a.size);
         for (const MbCrossPoint& r : got) {

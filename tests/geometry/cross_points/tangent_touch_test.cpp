@@ -31,6 +31,7 @@
 #include "geometry/splines/polyline.h"
 #include "tests/support/nested_offsets.h"
 #include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 
 namespace tangent_touch_test {
@@ -1708,7 +1709,7 @@ void CrossAcross(CurveGenerator& gen, const MbCurve2D& c, double size, const std
         for (const bool otherFirst : {true, false}) {
             SArray<MbCrossPoint> got;
             if (otherFirst)
-                IntersectTwoCurves(other, &c, got);
+                IntersectEitherWay(other, &c, got);
             else
                 IntersectTwoCurves(&c, other, got);
             const std::string order = otherFirst ? "" : " (curve first)";
@@ -2153,9 +2154,9 @@ void TouchOnce(CurveGenerator& gen, int order, bool rational, Toucher kind, Plac
     for (const bool swapped : {false, true}) {
         SArray<MbCrossPoint> got;
         if (swapped)
-            IntersectTwoCurves(c.curve.get(), other.get(), got);
+            IntersectEitherWay(c.curve.get(), other.get(), got);
         else
-            IntersectTwoCurves(other.get(), c.curve.get(), got);
+            IntersectEitherWay(other.get(), c.curve.get(), got);
         // Points of the touch: near it, a touch or where the curves run
         // along each other (another branch of a curve may cross there at
         // an angle); at a corner every point near it on the branch of the

@@ -1,0 +1,588 @@
+// One geometry in two representations: a NURBS against itself after knot
+// insertion, degree elevation, reversal, a change of its weights by a
+// constant or cutting a piece of it; an arc against itself as a rational
+// quadratic, a polyline against itself as an order 2 NURBS; copies moved
+// along the normal and offsets by about the rounding. Curves that coincide
+// meet in a common stretch given by its two ends, with no crossing inside
+// it; both argument orders give the same points (t1 and curve1 on the first
+// argument).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/curve_intersect.h"
+#include "geometry/curves/arc.h"
+#include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/offset_curve.h"
+#include "geometry/splines/nurbs.h"
+#include "geometry/splines/polyline.h"
+#include "tests/geometry/support/geometry_reference.h"
+#include "tests/geometry/support/geometry_test_support.h"
+
+namespace twins_test {
+
+using namespace geotest;
+
+namespace {
+
+// A record of the answer for a and b, whichever came first: the parameter
+// on a, the one on b, the point and the state.
+struct Meeting {
+    double ta, tb;
+    MbCartPoint p;
+    int state;
+};
+
+std::vector<Meeting> Meetings(const MbCurve2D& a, const MbCurve2D& b, bool bFirst) {
+    SArray<MbCrossPoint> got;
+    if (bFirst)
+        IntersectTwoCurves(&b, &a, got);
+    else
+        IntersectTwoCurves(&a, &b, got);
+    std::vector<Meeting> out;
+    for (const MbCrossPoint& r : got) {
+        const bool onA = r.curve1 == &a;
+        out.push_back({onA ? r.t1 : r.t2, onA ? r.t2 : r.t1, r.p, int(r.state)});
+    }
+    return out;
+}
+
+// Whether the records of each argument order name the first argument's
+// curve first (t1 and curve1 on it).
+bool FirstOnFirst(const MbCurve2D& a, const MbCurve2D& b) {
+    for (const bool bFirst : {false, true}) {
+        SArray<MbCrossPoint> got;
+        const MbCurve2D* first = bFirst ? &b : &a;
+        const MbCurve2D* second = bFirst ? &a : &b;
+        IntersectTwoCurves(first, second, got);
+        for (const MbCrossPoint& r : got)
+            if (r.curve1 != first || r.curve2 != second) return false;
+    }
+    return true;
+}
+
+// Whether two answers hold the same points (within eps, each once) with
+// the same states and parameters.
+bool SameAnswer(const std::vector<Meeting>& x, const std::vector<Meeting>& y, double eps) {
+    if (x.size() != y.size()) return false;
+    std::vector<char> used(y.size(), 0);
+    for (const Meeting& m : x) {
+        bool found = false;
+        for (size_t j = 0; j < y.size() && !found; ++j) {
+            if (used[j] || y[j].state != m.state || !(m.p.DistanceToPoint(y[j].p) <= eps)) continue;
+            used[j] = 1;
+            found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The common stretch of a and of b, a's parameters of its ends [lo, hi]:
+// the answer holds a point within tol of each end's point, and none
+// labelled a crossing between them farther than tol from both.
+struct StretchCheck {
+    bool lostEnd = false, crossingInside = false;
+};
+StretchCheck CheckStretch(const MbCurve2D& a, const std::vector<Meeting>& got, double lo, double hi,
+                          double tol) {
+    StretchCheck c;
+    const MbCartPoint pl = PointAt(a, lo), ph = PointAt(a, hi);
+    for (const MbCartPoint& e : {pl, ph}) {
+        bool found = false;
+        for (const Meeting& m : got) found = found || m.p.DistanceToPoint(e) <= tol;
+        c.lostEnd = c.lostEnd || !found;
+    }
+    for (const Meeting& m : got)
+        if (m.state == 0 && m.ta > lo && m.ta < hi && m.p.DistanceToPoint(pl) > tol && m.p.DistanceToPoint(ph) > tol)
+            c.crossingInside = true;
+    return c;
+}
+
+MbNurbs FromText(int k, const std::vector<MbCartPoint>& pts, const std::vector<double>& wts,
+                 const std::vector<double>& knots) {
+    SArray<MbCartPoint> p;
+    SArray<double> w, u;
+    for (const MbCartPoint& q : pts) p.Add(q);
+    for (double v : wts) w.Add(v);
+    for (double v : knots) u.Add(v);
+    return Make(k, false, p, w, u);
+}
+
+// Both orders of a pair that shares the stretch of a from lo to hi: the
+// same points, the two ends (to the contact tolerance), no crossing inside
+// and nothing else.
+void ExpectCommonStretch(const MbCurve2D& a, const MbCurve2D& b, double lo, double hi) {
+    const double tol = ContactTolerance(PairExtent(a, b));
+    const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
+    EXPECT_TRUE(SameAnswer(ab, ba, tol)) << ab.size() << " points against " << ba.size();
+    EXPECT_TRUE(FirstOnFirst(a, b));
+    for (const bool bFirst : {false, true}) {
+        SCOPED_TRACE(bFirst ? "second first" : "in order");
+        const std::vector<Meeting>& got = bFirst ? ba : ab;
+        const StretchCheck c = CheckStretch(a, got, lo, hi, tol);
+        EXPECT_FALSE(c.lostEnd);
+        EXPECT_FALSE(c.crossingInside);
+        EXPECT_EQ(got.size(), 2u);
+        for (const Meeting& m : got) {
+            EXPECT_LE(PointAt(a, m.ta).DistanceToPoint(m.p), tol);
+            EXPECT_LE(PointAt(b, m.tb).DistanceToPoint(m.p), tol);
+        }
+    }
+}
+
+} // namespace
+
+// An open rational order 5 NURBS and its twin with knots inserted at 4.336
+// and 7.260 to full multiplicity (the two agree to 1.4e-14 at 401
+// parameters in 40 digits): a crossing was given inside the common stretch
+// at (53.0237, 24.0685) in one order and at (60.319, 15.577) in the other.
+// The stretch is the whole of both, from (-47.472564041004553,
+// 36.50612833119807) to (118.07235301426601, -6.8292319770474208), their
+// end poles.
+TEST(Twins, KnotInsertedTwinIsOneCommonStretch) {
+    const MbNurbs a = FromText(
+        5,
+        {{-47.472564041004553, 36.50612833119807},
+         {-21.749278058826761, 15.039328051960965},
+         {5.8993300494871654, -31.798600221502817},
+         {20.039795377448076, 29.065507264856208},
+         {36.614754113630426, 30.428354175577667},
+         {42.373609118813093, 33.866983244430216},
+         {68.428488007725107, 14.359847460767618},
+         {79.480381673616293, -38.555262093557076},
+         {100.43245294953925, 1.5318218056201971},
+         {118.07235301426601, -6.8292319770474208}},
+        {1.6610410523199386, 1.9376489695596657, 1.5408640364272304, 1.117563796996857, 1.9057868364244142,
+         1.7035739029743775, 0.91337882187171826, 0.53093959529740964, 1.9322444675328927, 1.3822674451991215},
+        {1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124,
+         2.6397628859322424, 3.6996940134083474, 5.1546801974686067, 5.9546225768338639, 7.4331836694324105,
+         8.4901391180018226, 8.4901391180018226, 8.4901391180018226, 8.4901391180018226, 8.4901391180018226});
+    const MbNurbs b = FromText(
+        5,
+        {{-47.472564041004553, 36.50612833119807},  {-21.749278058826761, 15.039328051960965},
+         {5.8993300494871654, -31.798600221502817}, {16.104595394314426, 12.127420066257429},
+         {29.720512759122517, 26.99789229828712},   {33.966463399199867, 29.723136674014803},
+         {35.251712885644906, 30.349996674027334},  {36.827297424761845, 31.11846297930667},
+         {39.395332377092707, 31.684311195522181},  {44.042110063985582, 32.342339418133257},
+         {57.099264033692037, 22.820266961935289},  {65.272006385071762, 6.5717907299707008},
+         {77.105361513927207, -1.5435112431687623}, {78.598216605523348, -2.5673096282015333},
+         {88.669232145430257, -8.4996335775001057}, {96.12157753663233, -6.7160703516905373},
+         {100.43245294953925, 1.5318218056201971},  {118.07235301426601, -6.8292319770474208}},
+        {1.6610410523199386, 1.9376489695596657, 1.5408640364272304, 1.2100762136125982, 1.5344067586949399,
+         1.6677752018467116, 1.7035708176222444, 1.7496056721687616, 1.7940537111810795, 1.6095346033632372,
+         1.1439574476484997, 0.85936774363945001, 0.8998966096955171, 0.90528277174326377, 0.97067564356315772,
+         1.252238140340834, 1.9322444675328927, 1.3822674451991215},
+        {1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124,
+         2.6397628859322424, 3.6996940134083474, 4.3361577438299941, 4.3361577438299941, 4.3361577438299941,
+         4.3361577438299941, 5.1546801974686067, 5.9546225768338639, 7.2597378506860286, 7.2597378506860286,
+         7.2597378506860286, 7.2597378506860286, 7.4331836694324105, 8.4901391180018226, 8.4901391180018226,
+         8.4901391180018226, 8.4901391180018226, 8.4901391180018226});
+    ExpectCommonStretch(a, b, a.GetTMin(), a.GetTMax());
+}
+
+// An open order 6 NURBS and its piece over [2.0159854355811362,
+// 4.3489801839473348] (knots inserted to multiplicity 5; the piece agrees
+// with the curve to 7e-15 in 40 digits): the piece's start, which lies on
+// the curve at (102.5933348227499146770286942445619525023,
+// 15.92431355503971342405139019221884882826), was replaced by a point 0.054
+// inside the stretch in one order and 0.21 inside in the other. The far end
+// is (181.7401072706743630426270953930810434487,
+// 11.47484706139928500138490948623672337175).
+TEST(Twins, PieceOfACurveHasBothEnds) {
+    const MbNurbs a = FromText(
+        6,
+        {{34.386329994705974, 32.585413849794591},
+         {61.027113539716822, 7.1210879505617868},
+         {72.678687784919504, -5.0581296204235571},
+         {98.483800773629724, 35.51563077169763},
+         {119.33786992414288, -19.305383934312566},
+         {142.30778414271674, -10.702536091625831},
+         {169.73078744425004, -22.799507230326796},
+         {184.59783297447999, 22.841060173705579},
+         {204.01292178276344, 35.625369634145301},
+         {215.19430236893265, 20.61413521584501},
+         {241.31707636994329, 19.175127314185225},
+         {251.94527073137044, -0.61107194365479955}},
+        {2.2219915216146169, 0.75107147630947435, 1.7767638761080944, 2.0718434782420863, 1.1490729377701916,
+         2.9448138193322229, 1.4581984392542298, 2.0943853283293858, 2.9600710379094171, 1.9737900612904298,
+         2.8550445185807796, 2.4297374992979579},
+        {1.0159854355811362, 1.0159854355811362, 1.0159854355811362, 1.0159854355811362, 1.0159854355811362,
+         1.0159854355811362, 2.0159854355811362, 2.0159854355811362, 3.0159854355811362, 4.0159854355811362,
+         5.0159854355811362, 5.0159854355811362, 6.0159854355811362, 6.0159854355811362, 6.0159854355811362,
+         6.0159854355811362, 6.0159854355811362, 6.0159854355811362});
+    const MbNurbs b = FromText(
+        6,
+        {{102.59333482274991, 15.924313555039713},
+         {111.39915106781064, 11.470728671677238},
+         {129.92012516393899, -15.342046030907339},
+         {140.64402852973845, -11.325657112003633},
+         {154.03219386592508, -16.277741466513586},
+         {170.25380159563457, -2.344412655065502},
+         {179.5935375525597, 8.8151771019269098},
+         {181.74010727067437, 11.474847061399284}},
+        {1.7765583695366822, 1.708838251443425, 1.5980081581606993, 2.6453716696883762, 1.9791877603977106,
+         1.8555817781446398, 1.9642856790108734, 2.0010485159442442},
+        {2.0159854355811362, 2.0159854355811362, 2.0159854355811362, 2.0159854355811362, 2.0159854355811362,
+         2.0159854355811362, 3.0159854355811362, 4.0159854355811362, 4.3489801839473348, 4.3489801839473348,
+         4.3489801839473348, 4.3489801839473348, 4.3489801839473348, 4.3489801839473348});
+    const MbCartPoint start(102.5933348227499146770286942445619525023, 15.92431355503971342405139019221884882826);
+    const MbCartPoint end(181.7401072706743630426270953930810434487, 11.47484706139928500138490948623672337175);
+    EXPECT_LT(PointAt(a, 2.0159854355811362).DistanceToPoint(start), 1e-12);
+    EXPECT_LT(PointAt(a, 4.3489801839473348).DistanceToPoint(end), 1e-12);
+    ExpectCommonStretch(a, b, 2.0159854355811362, 4.3489801839473348);
+}
+
+namespace {
+
+// The representation changes of the table.
+enum class Change {
+    knotAt,     // a knot inserted at an inner knot
+    knotBeside, // a knot inserted 1e-9 .. 1e-3 of a span beside one
+    elevated,   // the order raised by 1 or 2
+    reversed,   // run the other way
+    piece,      // the piece from a knot to a place farther on
+    weighted,   // every weight times 1e-3 .. 1e5
+    arc,        // an arc against itself as a rational quadratic
+    polyline,   // a polyline against itself as an order 2 NURBS
+    moved,      // moved 1e-12 .. 1e-6 of the size along a normal
+    offset,     // offset by 1e-12 .. 1e-6 of the size
+    count
+};
+const char* const kChangeNames[] = {"knot at a knot", "knot beside a knot", "elevated", "reversed", "piece",
+                                    "weighted", "arc", "polyline", "moved", "offset"};
+
+// A pair of the table: the curve, its twin, a's parameters of the common
+// stretch's ends (where the twin is the same points), the move (moved
+// copies) or offset distance, and the pair's size.
+struct TwinPair {
+    std::unique_ptr<MbCurve2D> a, b;
+    bool exact = true;
+    double lo = 0.0, hi = 0.0;
+    MbVector move;
+    double offset = 0.0, size = 1.0;
+    std::string what;
+};
+
+MbNurbs Copy(const MbNurbs& c) { return MbNurbs(c); }
+
+std::vector<double> InnerKnots(const MbNurbs& c) {
+    std::vector<double> inner;
+    for (double u : c.GetKnots())
+        if (u > c.GetTMin() && u < c.GetTMax() && (inner.empty() || inner.back() != u)) inner.push_back(u);
+    return inner;
+}
+
+double LogUniform(CurveGenerator& gen, double lo, double hi) {
+    return std::exp(gen.Uniform(std::log(lo), std::log(hi)));
+}
+
+// Draws a pair of the change, or nothing where the change does not apply
+// to the curve drawn (a knot already of full multiplicity, say).
+bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
+    pair.what = kChangeNames[int(change)];
+    if (change == Change::arc) {
+        const MbCartPoint centre = gen.Point(50.0);
+        const double r = LogUniform(gen, 0.5, 100.0), t1 = gen.Uniform(0.0, Math::PI2),
+                     sweep = gen.Uniform(0.2, 6.0);
+        auto arc = std::make_unique<MbArc>(centre, r, t1, t1 + sweep, gen.Chance(0.5) ? 1 : -1);
+        auto nurbs = std::make_unique<MbNurbs>();
+        if (!arc->Nurbs(*nurbs, false)) return false;
+        pair.lo = arc->GetTMin();
+        pair.hi = arc->GetTMax();
+        pair.a = std::move(arc);
+        pair.b = std::move(nurbs);
+    } else if (change == Change::polyline) {
+        const int n = gen.Int(2, 8);
+        const SArray<MbCartPoint> pts = gen.Points(n, gen.Uniform(1.0, 100.0));
+        auto poly = std::make_unique<MbPolyline>(pts, false);
+        auto nurbs = std::make_unique<MbNurbs>();
+        if (!poly->Nurbs(*nurbs, false)) return false;
+        pair.lo = poly->GetTMin();
+        pair.hi = poly->GetTMax();
+        pair.a = std::move(poly);
+        pair.b = std::move(nurbs);
+    } else {
+        TestCurve drawn = gen.NurbsOfOrder(gen.Int(2, 6), false, gen.Chance(0.6));
+        const auto& c = static_cast<const MbNurbs&>(*drawn.curve);
+        const int k = c.GetDegree();
+        const std::vector<double> inner = InnerKnots(c);
+        MbNurbs twin = Copy(c);
+        pair.lo = c.GetTMin();
+        pair.hi = c.GetTMax();
+        switch (change) {
+        case Change::knotAt:
+        case Change::knotBeside: {
+            if (inner.empty()) return false;
+            double t = inner[size_t(gen.Int(0, int(inner.size()) - 1))];
+            if (change == Change::knotBeside) {
+                const double delta = LogUniform(gen, 1e-9, 1e-3) * (pair.hi - pair.lo) / double(inner.size() + 1);
+                t += gen.Chance(0.5) ? delta : -delta;
+            }
+            if (twin.InsertKnots(t, gen.Int(1, k - 1), 0.0) == 0) return false;
+            break;
+        }
+        case Change::elevated:
+            if (!twin.RaiseDegree(k + gen.Int(1, 2), Math::LengthEps)) return false;
+            break;
+        case Change::reversed: twin.Inverse(); break;
+        case Change::piece: {
+            std::vector<double> starts = inner;
+            starts.push_back(c.GetTMin());
+            const double from = starts[size_t(gen.Int(0, int(starts.size()) - 1))];
+            const double to = gen.Uniform(from + 0.1 * (pair.hi - from), pair.hi);
+            if (!c.NurbsPlus(twin, from, to)) return false;
+            pair.lo = from;
+            pair.hi = to;
+            break;
+        }
+        case Change::weighted: {
+            const double f = LogUniform(gen, 1e-3, 1e5);
+            SArray<double> w;
+            for (double v : c.GetWeights()) w.Add(v * f);
+            twin.Init(k, false, c.GetPoints(), w, c.GetKnots(), ncf_Free);
+            break;
+        }
+        case Change::moved:
+        case Change::offset: {
+            pair.exact = false;
+            const double d = LogUniform(gen, 1e-12, 1e-6) * drawn.size * (gen.Chance(0.5) ? 1.0 : -1.0);
+            if (change == Change::moved) {
+                const double t = gen.Uniform(pair.lo, pair.hi);
+                const MbVector der = FirstDerAt(c, t);
+                const double l = der.Length();
+                if (!(l > 0.0)) return false;
+                pair.move = MbVector(-der.y / l * d, der.x / l * d);
+                twin.Move(pair.move);
+            } else {
+                // Offsets of smooth curves only: beside a corner an offset
+                // crosses the curve.
+                if (k == 2) return false;
+                for (double u : inner) {
+                    int m = 0;
+                    for (double v : c.GetKnots()) m += v == u ? 1 : 0;
+                    if (m >= k - 1) return false;
+                }
+                pair.offset = d;
+                pair.a = std::move(drawn.curve);
+                pair.b = std::make_unique<MbOffsetCurve>(*pair.a, d);
+                pair.size = PairExtent(*pair.a, *pair.b);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        pair.a = std::move(drawn.curve);
+        pair.b = std::make_unique<MbNurbs>(twin);
+    }
+    pair.size = PairExtent(*pair.a, *pair.b);
+    return pair.size > 0.0 && std::isfinite(pair.size);
+}
+
+struct TwinCount {
+    int pairs = 0, differ = 0, notFirst = 0, many = 0, off = 0, lostEnd = 0, inside = 0, falseCrossing = 0;
+    std::string first;
+    int Faults() const { return differ + notFirst + many + off + lostEnd + inside + falseCrossing; }
+};
+
+// Whether the moved copy's side of the curve changes near a's parameter t:
+// the side of the move to the tangent (move x unit tangent, the copy's
+// distance from the curve to first order) changes sign within the stretch
+// about t where that distance stays within 4 tol, widened by a step each
+// way (steps of a 4096th of the range, the signs looked at in eighths of
+// one). A copy within the tolerance crosses the curve where it does (at a
+// corner of a polyline moved across the bisector, say).
+bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double tol) {
+    const double lo = a.GetTMin(), hi = a.GetTMax(), step = (hi - lo) / 4096.0;
+    auto side = [&](double s) {
+        const MbVector d = FirstDerAt(a, s);
+        const double l = d.Length();
+        return l > 0.0 ? move.Cross(d) / l : 0.0;
+    };
+    double from = t, to = t;
+    while (from > lo && std::fabs(side(from)) <= 4.0 * tol) from = std::max(lo, from - step);
+    while (to < hi && std::fabs(side(to)) <= 4.0 * tol) to = std::min(hi, to + step);
+    int last = 0;
+    const double end = std::min(hi, to + step);
+    for (double s = std::max(lo, from - step);; s = std::min(end, s + step / 8.0)) {
+        const double v = side(s);
+        const int sign = v > 0.0 ? 1 : v < 0.0 ? -1 : 0;
+        if (sign != 0 && last != 0 && sign != last) return true;
+        if (sign != 0) last = sign;
+        if (s >= end) break;
+    }
+    return false;
+}
+
+// Whether b crosses a at the record (a's parameter ta, b's tb): b's points
+// on the two sides of it lie on the two sides of a (their signed distance
+// from their foot on a, beyond 4 tol; b's points from 4 tol of its length
+// away out to a 64th of its range, doubling). A side where b stays within
+// 4 tol of a, runs off its end or has no foot found, tells nothing, and
+// the crossing stands. A copy moved beyond the tolerance, or an offset,
+// meets the curve where the curve turns within the move (a tight turn, a
+// cusp's other arm), and crosses it there.
+bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol) {
+    const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
+    int sides[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const double dir = k == 0 ? -1.0 : 1.0;
+        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach; h *= 2.0) {
+            const double s = tb + dir * h;
+            if (s < b.GetTMin() || s > b.GetTMax()) break;
+            const MbCartPoint q = PointAt(b, s);
+            // The nearest of the feet from ta and from ta moved on by the
+            // step either way (b may run with a or against it there: a
+            // copy's arm across the other arm of a cusp), else the one from
+            // b's own parameter (a copy's own place, whose foot at a cusp is
+            // the other arm's).
+            bool found = false;
+            MbCartPoint foot;
+            MbVector d;
+            for (const double from : {ta, ta + h, ta - h, s}) {
+                if (found && from == s) break;
+                double v = std::clamp(from, a.GetTMin(), a.GetTMax());
+                const MbCartPoint f = LocalFoot(a, q, v);
+                const MbVector e = FirstDerAt(a, v);
+                if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
+                if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
+                found = true;
+                foot = f;
+                d = e;
+            }
+            if (!found) break;
+            const double sep = d.Cross(q - foot) / d.Length();
+            if (std::fabs(sep) > 4.0 * tol) {
+                sides[k] = sep > 0.0 ? 1 : -1;
+                break;
+            }
+        }
+    }
+    return sides[0] == 0 || sides[1] == 0 || sides[0] != sides[1];
+}
+
+void CheckPair(const TwinPair& pair, TwinCount& n) {
+    ++n.pairs;
+    const MbCurve2D &a = *pair.a, &b = *pair.b;
+    const double tol = ContactTolerance(pair.size);
+    const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
+    std::string fault;
+    auto note = [&](int& column, const char* what) {
+        ++column;
+        if (fault.empty()) fault = what;
+    };
+    if (!SameAnswer(ab, ba, 2.0 * tol)) note(n.differ, "orders differ");
+    if (!FirstOnFirst(a, b)) note(n.notFirst, "t1 not on the first argument");
+    for (const bool bFirst : {false, true}) {
+        const std::vector<Meeting>& got = bFirst ? ba : ab;
+        if (got.size() > 64) note(n.many, "many points");
+        bool off = false;
+        for (const Meeting& m : got)
+            off = off || !(PointAt(a, m.ta).DistanceToPoint(m.p) <= 1e-9 * pair.size) ||
+                  !(PointAt(b, m.tb).DistanceToPoint(m.p) <= 1e-9 * pair.size);
+        if (off) note(n.off, "point off a curve");
+        const double d = std::max(pair.move.Length(), std::fabs(pair.offset));
+        if (pair.exact || d <= 0.5 * tol) {
+            // A copy within the tolerance crosses the curve where its side
+            // changes, an offset never.
+            const bool sideChanges = pair.move.Length() > 0.0 && MovedCrossesNear(a, pair.move, a.GetTMin(), tol);
+            const StretchCheck c = CheckStretch(a, got, pair.lo, pair.hi, pair.exact ? tol : 2.0 * tol);
+            if (pair.exact && c.lostEnd) note(n.lostEnd, "an end lost");
+            if (c.crossingInside && !sideChanges) note(n.inside, "a crossing inside the stretch");
+        } else if (d > 2.0 * tol) {
+            // Beyond the tolerance, a crossing is one where the sides of the
+            // curves change.
+            bool wrong = false;
+            for (const Meeting& m : got) wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol));
+            if (wrong) note(n.falseCrossing, "a crossing where the copy does not cross");
+        }
+    }
+    if (!fault.empty() && n.first.empty()) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, ": %zu and %zu points, size %.3g, move %.3g, offset %.3g", ab.size(),
+                      ba.size(), pair.size, pair.move.Length(), pair.offset);
+        n.first = pair.what + ": " + fault + buf;
+    }
+}
+
+} // namespace
+
+// Every representation change of a drawn curve against the curve, both
+// argument orders: the same points either way, t1 on the first argument,
+// never more than 64 points, each on both curves; where the twin is the
+// same points (or a copy within the contact tolerance), the common
+// stretch's two ends and no crossing inside it; a copy moved beyond the
+// tolerance crosses only where its side changes, an offset nowhere.
+TEST(Twins, RandomRepresentationChanges) {
+    const int perChange = PropertyCurveCount(10);
+    CurveGenerator gen(PropertySeed(12601));
+    std::string table;
+    int faults = 0;
+    for (int i = 0; i < int(Change::count); ++i) {
+        const Change change = Change(i);
+        TwinCount n;
+        for (int j = 0; j < perChange; ++j) {
+            TwinPair pair;
+            if (DrawPair(gen, change, pair)) CheckPair(pair, n);
+        }
+        EXPECT_EQ(n.Faults(), 0) << n.first;
+        faults += n.Faults();
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "%s: %d pairs, %d differ, %d not first, %d many, %d off, %d lost end, %d inside, %d false "
+                      "crossings\n",
+                      kChangeNames[i], n.pairs, n.differ, n.notFirst, n.many, n.off, n.lostEnd, n.inside,
+                      n.falseCrossing);
+        table += line;
+        if (std::getenv("Z5_PROPERTY_CURVES") && !n.first.empty()) table += "  first: " + n.first + "\n";
+    }
+    RecordProperty("table", table);
+    if (std::getenv("Z5_PROPERTY_CURVES")) std::printf("%s%d faults\n", table.c_str(), faults);
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// A curve lying on a line but for narrow bumps that cross it (1e-4 deep, a
+// 300th of the curve long, each from one side to the other): it meets the
+// line, as an order 2 NURBS from its start to its end, in a crossing at
+// each bump, however the steps of a walk along it fall. The flat parts
+// between are no common stretch reaching past a bump.
+TEST(Twins, NarrowBumpsAcrossALineKeepTheirCrossings) {
+    SArray<MbCartPoint> pts;
+    const int n = 1001;
+    for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(0.1 * i, 0.0));
+    const int bumps[] = {403, 611, 777};
+    for (const int b : bumps) {
+        pts[uint32_t(b)].y = 1e-4;
+        pts[uint32_t(b + 1)].y = -1e-4;
+    }
+    const MbNurbs wave(3, pts, false);
+    SArray<MbCartPoint> ends;
+    ends.Add(pts[0]);
+    ends.Add(pts[uint32_t(n - 1)]);
+    const MbNurbs line(2, ends, false);
+    for (const bool lineFirst : {false, true}) {
+        SCOPED_TRACE(lineFirst ? "line first" : "wave first");
+        const std::vector<Meeting> got = Meetings(wave, line, lineFirst);
+        for (const int b : bumps) {
+            // The bump crosses the line midway between its two poles.
+            const double x = 0.1 * (b + 0.5);
+            bool crossing = false;
+            for (const Meeting& m : got) crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
+            EXPECT_TRUE(crossing) << "bump at " << x << ", " << got.size() << " points";
+        }
+    }
+}
+
+} // namespace twins_test
