@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1678,23 +1679,25 @@ int CrossingBetween(const MbCurve2D& c1, const MbCurve2D& c2, double a, double b
 
 // Where c1 passes from one side of c2 to the other again inside its piece
 // [t0, t1], beside the crossing at r (c2's parameter u): two pieces that
-// run nearly alike may cross twice (a thin lens). The stretch from a 64th of
-// the way from r to each end of the piece on to that end is looked at
-// (CrossingBetween), from farther out while a side there is unsure; t and v
-// are set to the first change found.
-bool CrossingAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double t1, double r, double u,
-                          double tol, double& t, double& v) {
+// run nearly alike may cross twice (a thin lens), or on both sides of r.
+// The stretch from a 64th of the way from r to each end of the piece on to
+// that end is looked at (CrossingBetween), from farther out while a side
+// there is unsure; t and v are set to the change found on each side, and
+// how many were found is answered.
+int CrossingsAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double t1, double r, double u,
+                          double tol, double (&t)[2], double (&v)[2]) {
+    int found = 0;
     for (const double end : {t0, t1}) {
         double h = (end - r) / 64.0;
         for (int k = 0; k < 4 && std::fabs(h) > Math::paramEpsilon; ++k, h *= 2.0) {
             const double from = r + h;
-            const int change =
-                CrossingBetween(c1, c2, std::min(from, end), std::max(from, end), u, tol, t, v);
-            if (change > 0) return true;
-            if (change == 0) break;
+            const int change = CrossingBetween(c1, c2, std::min(from, end), std::max(from, end), u, tol,
+                                               t[found], v[found]);
+            if (change > 0) ++found;
+            if (change >= 0) break;
         }
     }
-    return false;
+    return found;
 }
 
 // A crossing at a tiny angle beside the point of c1 at s (c2's foot near
@@ -2590,23 +2593,56 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = 0;
             add(cp);
         };
-        // Two pieces whose chords pass near each other without crossing may
-        // cross twice (a thin lens): the search from where the chords come
-        // nearest meets one crossing, and nothing starts at the other. Where
-        // the root met lies in both pieces at a small angle (the curves cross
-        // twice only where their directions differ by less than the pieces
-        // turn together), each piece is looked at for another change of side.
+        // Two pieces that run along each other at a small angle may cross
+        // more often than their chords tell: twice where the chords pass
+        // near without crossing (a thin lens), three times where they cross
+        // (a curve wavering about its mirror image along a long smooth
+        // piece). The search from where the chords come nearest meets one
+        // of the crossings, or one elsewhere, or none, and nothing starts at
+        // the others. Where the root met lies at a small angle in both
+        // pieces, or in one of two whose chords do not cross (the search ran
+        // off the shorter one), the piece that holds it is looked at for a
+        // change of side on either side of it (the curves cross again only
+        // where their directions differ by less than the pieces turn
+        // together), once for each root. Where none was met and the chords
+        // pass near at a small angle without crossing, the first piece is
+        // walked from end to end for a dip to the other side
+        // (CrossingsBetweenRecords), once.
         constexpr double kLensSine = 0.5;
-        auto lens = [&](const ChordPiece& a, const ChordPiece& b) {
+        std::set<std::pair<double, double>> scanned;
+        std::set<std::tuple<bool, double, double, double>> looked;
+        auto lens = [&](const ChordPiece& a, const ChordPiece& b, bool crossing) {
+            if (!met) {
+                const MbVector ab = a.p1 - a.p0, cd = b.p1 - b.p0;
+                if (crossing || !(std::fabs(ab.Cross(cd)) < kLensSine * ab.Length() * cd.Length()) ||
+                    !scanned.insert({a.t0, a.t1}).second)
+                    return;
+                // c2's feet of the piece's ends looked for from the nearer
+                // end of the other piece.
+                auto from = [&](const MbCartPoint& p) {
+                    return p.DistanceToPoint(b.p0) <= p.DistanceToPoint(b.p1) ? b.t0 : b.t1;
+                };
+                double t1[2], t2[2];
+                const int n = CrossingsBetweenRecords(*c1, *c2, a.t0, from(a.p0), a.t1, from(a.p1), contactTol(),
+                                                      t1, t2);
+                for (int i = 0; i < n; ++i) addUnknownCrossing(t1[i], t2[i]);
+                return;
+            }
             const double r1 = met1, r2 = met2;
-            if (!(r1 >= a.t0 && r1 <= a.t1 && r2 >= b.t0 && r2 <= b.t1)) return;
+            const bool in1 = r1 >= a.t0 && r1 <= a.t1, in2 = r2 >= b.t0 && r2 <= b.t1;
+            if (!(in1 && in2) && (crossing || !(in1 || in2))) return;
             const MbVector d1 = FirstDerAt(*c1, r1), d2 = FirstDerAt(*c2, r2);
             if (!(std::fabs(d1.Cross(d2)) < kLensSine * d1.Length() * d2.Length())) return;
-            double t1 = r1, t2 = r2;
-            if (!CrossingAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2) &&
-                !CrossingAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1))
-                return;
-            addUnknownCrossing(t1, t2);
+            // Each piece once beside each root.
+            auto first = [&](const ChordPiece& piece, bool onFirst) {
+                return looked.insert({onFirst, piece.t0, piece.t1, onFirst ? r1 : r2}).second;
+            };
+            double t1[2], t2[2];
+            int n = in1 && first(a, true) ? CrossingsAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2)
+                                           : 0;
+            if (n == 0 && in2 && first(b, false))
+                n = CrossingsAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1);
+            for (int i = 0; i < n; ++i) addUnknownCrossing(t1[i], t2[i]);
         };
         ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
@@ -2616,11 +2652,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             meets(earlier->second.first, earlier->second.second);
                         else if (met)
                             chordRoots.emplace(std::pair{u1, u2}, std::pair{met1, met2});
+                        const bool crossing = ChordsCross(a, b);
+                        if (searched) lens(a, b, crossing);
                         if (searched && !met) return;
                         const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
                                                 searched && roundCorner(*c2, corners2, b, met2)};
-                        const bool crossing = ChordsCross(a, b);
-                        if (searched && !crossing) lens(a, b);
                         for (const int k : {0, 1}) {
                             const ChordPiece& piece = k == 0 ? a : b;
                             if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing))
