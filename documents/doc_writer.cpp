@@ -36,9 +36,10 @@ DocSafeSave::DocSafeSave(const char* target) {
     struct stat st {};
     if (exists && ::stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
         // The file is replaced only where it could have been rewritten: a
-        // read-only or locked file refuses the save as it would refuse a write.
-        plat::FileHandle old =
-            plat::CreateFile(target, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING, 0);
+        // read-only file, or one another program keeps locked, refuses the
+        // save as it would refuse a write. Another save of it (or a reader)
+        // holds it for a moment only, and is waited for.
+        plat::FileHandle old = plat::OpenExclusive(target);
         if (!old.IsValid()) {
             error_ =
                 plat::GetLastError() == plat::ERROR_ACCESS_DENIED ? iobuf::kAccessDenied : iobuf::kIOError;

@@ -35,11 +35,8 @@ void ReadOwnedList(reader& in, PArray<T>& list) {
     // Every pointer takes one byte at least.
     list.SetSize(uint32_t(std::min<std::size_t>(count, in.remaining())), true);
     for (unsigned int i = 0; i < count; ++i) {
-        T* item = in.readPointer<T>(true);
-        if (!in.good()) {
-            delete item;
-            break;
-        }
+        T* item = in.readOwnedWhole<T>();
+        if (!in.good()) break;
         list.Add(item);
     }
 }

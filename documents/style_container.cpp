@@ -438,11 +438,8 @@ bool WsStyleCollections::Read(reader& in) {
     (void)owner; // containers read are new objects: the array owns them
     containers_.SetOwns(true);
     for (unsigned int i = 0; i < count && in.good(); ++i) {
-        auto* c = in.readPointer<WsStyleDefinitionContainer>(true);
-        if (!in.good()) {
-            delete c;
-            break;
-        }
+        auto* c = in.readOwnedWhole<WsStyleDefinitionContainer>();
+        if (!in.good()) break;
         if (c) containers_.Add(c);
     }
     short left = -1, right = -1, current = -1;

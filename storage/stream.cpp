@@ -45,13 +45,34 @@ void reportUnknownClass() {
 
 } // namespace
 
-TapeBase::~TapeBase() = default;
+TapeBase::~TapeBase() {
+    if (listedIn_) listedIn_->Forget(this);
+}
 void TapeBase::dummy() {}
 
-void TapeBase::DropRefused(reader& in, std::size_t) {
+void TapeBase::DropRefused(reader& in, std::size_t tableMark) {
+    // The parts are taken as the objects they are while all of them live;
+    // one named twice, one an owner took and one read before the record
+    // stay out.
+    std::vector<TapeBase*> listed;
+    LooseParts(listed);
+    std::vector<TapeBase*> loose;
+    std::unordered_set<const TapeBase*> seen{this};
+    for (TapeBase* part : listed)
+        if (part && seen.insert(part).second && in.objects().CameAfter(part, tableMark) &&
+            !in.objects().Taken(part))
+            loose.push_back(part);
+    // The object goes first: its destructor may still name its parts, they
+    // never name it.
     in.objects().Forget(this);
     delete this;
+    for (TapeBase* part : loose) {
+        in.objects().Forget(part);
+        delete part;
+    }
 }
+
+void TapeBase::LooseParts(std::vector<TapeBase*>&) {}
 
 TapeClass::TapeClass(const char* name, const std::type_info* type, CreateFn create, CastFn cast, ReadFn read,
                      WriteFn write)
@@ -108,10 +129,32 @@ TapeClass& TapeClass::operator=(const char* name) { return *this = hash(name ? n
 // ---------------------------------------------------------------------------
 // The object table
 
-void tape::Reg::Add(TapeBase* obj) {
+TapeTable::~TapeTable() {
+    for (std::size_t i = 0; i < items_.size(); ++i) Unwatch(i);
+}
+
+void TapeTable::Add(TapeBase* obj) {
     index_.emplace(obj, items_.size());
     items_.push_back(obj);
+    watched_.push_back(false);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
+}
+
+void TapeTable::AddMade(TapeBase* obj) {
+    // The address listed already belongs to an object freed since, one that
+    // the table did not watch: its index is forgotten.
+    Forget(obj);
+    Add(obj);
+    watched_.back() = true;
+    obj->listedIn_ = this;
+}
+
+void TapeTable::Unwatch(std::size_t i) {
+    // Only a watched object is looked at: a table that also writes may list
+    // one deleted since.
+    if (!watched_[i]) return;
+    watched_[i] = false;
+    if (items_[i]->listedIn_ == this) items_[i]->listedIn_ = nullptr;
 }
 
 long tape::Reg::IndexOf(const TapeBase* obj) const {
@@ -120,25 +163,37 @@ long tape::Reg::IndexOf(const TapeBase* obj) const {
 }
 
 void tape::Reg::Flush() {
+    for (std::size_t i = 0; i < items_.size(); ++i) Unwatch(i);
     maxCount = std::max<uint32_t>(maxCount, static_cast<uint32_t>(items_.size()));
     items_.clear();
+    watched_.clear();
     index_.clear();
+    taken_.clear();
 }
 
 void tape::Reg::Truncate(std::size_t n) {
     while (items_.size() > n) {
+        Unwatch(items_.size() - 1);
         if (items_.back()) index_.erase(items_.back());
         items_.pop_back();
+        watched_.pop_back();
     }
 }
 
 void tape::Reg::ForgetFrom(std::size_t n) {
     for (std::size_t i = n; i < items_.size(); ++i)
         if (items_[i]) {
+            Unwatch(i);
             index_.erase(items_[i]);
             items_[i] = nullptr;
         }
 }
+
+void tape::Reg::Take(const TapeBase* obj) {
+    if (index_.count(obj)) taken_.insert(obj);
+}
+
+void tape::Reg::Made(const TapeBase* obj) { taken_.erase(obj); }
 
 bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
     const long at = IndexOf(obj);
@@ -148,8 +203,10 @@ bool tape::Reg::CameAfter(const TapeBase* obj, std::size_t n) const {
 void tape::Reg::Forget(const TapeBase* obj) {
     auto it = index_.find(obj);
     if (it == index_.end()) return;
+    Unwatch(it->second);
     items_[it->second] = nullptr;
     index_.erase(it);
+    taken_.erase(obj);
 }
 
 // ---------------------------------------------------------------------------
@@ -488,6 +545,8 @@ TapeBase* reader::readObject(TapeBase* obj) {
             return nullptr;
         }
         made = true;
+        // An address may come again after its object was freed.
+        reg_.Made(obj);
     }
     // A given object of another class than the record's cannot take its fields.
     void* typed = cls.cast ? cls.cast(obj) : nullptr;
@@ -505,7 +564,7 @@ TapeBase* reader::readObject(TapeBase* obj) {
     // says.
     obj->shared = made && head[0] == kSharedObjectRecord;
     std::size_t mark = reg_.Count();
-    if (obj->shared) reg_.Add(obj);
+    if (obj->shared) reg_.AddMade(obj);
     cls.read(*this, typed);
     leave();
     // A record that failed leaves no entry in the table: its objects may be
@@ -567,7 +626,12 @@ TapeBase* reader::readOwnedObjectPointer() {
         setState(iobuf::kBadFormat);
         return nullptr;
     }
-    return form == kNewObject ? readObject(nullptr) : nullptr;
+    if (form != kNewObject) return nullptr;
+    TapeBase* obj = readObject(nullptr);
+    // A shared object read here has an owner: whoever else names it later
+    // only follows it.
+    if (obj) reg_.Take(obj);
+    return obj;
 }
 
 TapeBase* reader::readReference() {

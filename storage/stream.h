@@ -46,6 +46,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/pool.h"
@@ -71,27 +72,49 @@ struct TapeInit {
     explicit TapeInit() = default;
 };
 
+class TapeTable;
+
 // Base of every persistent class.
 class TapeBase {
 public:
     TapeBase() = default;
     explicit TapeBase(TapeInit) {}
-    TapeBase(const TapeBase&) = default;
-    TapeBase& operator=(const TapeBase&) = default;
+    // A copy is in no reader's table.
+    TapeBase(const TapeBase& other) : shared(other.shared) {}
+    TapeBase& operator=(const TapeBase& other) {
+        shared = other.shared;
+        return *this;
+    }
+    // Takes the object out of the table of the reader that made it, when it
+    // is still listed there.
     virtual ~TapeBase();
     virtual void dummy();
-    // Called by a reader that refuses this object, which it made, because it
-    // is of the wrong class: the object leaves the reader's table and is
-    // deleted. tableMark is the table's count when its record began; a class
-    // whose parts outlive it (they belong to its holder) frees those of them
-    // that came in with it and that nothing holds.
+    // Called by reader::drop for an object that the reader made and that its
+    // reader will not keep (tableMark is the table's count when its record
+    // began): the object leaves the table and is deleted as what it is, with
+    // its loose parts (LooseParts). A class overrides it only to keep
+    // something alive around the deletion; what goes is decided here.
     virtual void DropRefused(reader& in, std::size_t tableMark);
+    // Appends the objects that this one names without owning them and that
+    // nothing else holds, so that they go with it when it is dropped (the
+    // curve of the view a sign stands on, the coordinates only a point
+    // names). Each is listed as the object it is, while everything is still
+    // alive; the destructor of this object must neither free nor touch one.
+    // Of those, only what came in with this object's record and no owner
+    // took is freed, once however often it is listed.
+    virtual void LooseParts(std::vector<TapeBase*>& parts);
 
     // True when other objects may point to this one: it is then written once
     // and referred to by its index in the object table afterwards. The owner
     // sets it; reading restores it from the record.
     bool shared = false;
 
+private:
+    friend class TapeTable;
+    // The table of the reader that made this object while it lists it.
+    TapeTable* listedIn_ = nullptr;
+
+public:
     // Persistent objects live in arenas (storage/pool.h): a document's
     // objects in the document's own.
     Z5_POOLED_CLASS
@@ -169,39 +192,70 @@ private:
 // Registers class `cls` under its plain name for the life of the library.
 #define IMP_PERSISTENT_CLASS(cls) static const TapeClassOf<cls> tapeClass_##cls(#cls)
 
+// The table of shared objects in the order in which they were written or
+// read, plus the largest count it has reached (the catalog writes it as the
+// hint with which the next reader reserves its table).
+class TapeTable {
+public:
+    TapeTable() = default;
+    TapeTable(const TapeTable&) = delete;
+    TapeTable& operator=(const TapeTable&) = delete;
+    // The objects still listed outlive the table and leave its watch.
+    ~TapeTable();
+    std::size_t Count() const { return items_.size(); }
+    TapeBase* operator[](std::size_t i) const { return items_[i]; }
+    void Add(TapeBase* obj);
+    // Adds an object that the reader of this table made: while it is listed,
+    // its deletion takes it out of the table (whoever deletes it), so that a
+    // later back-reference to its index is bad format, never a freed object.
+    void AddMade(TapeBase* obj);
+    long IndexOf(const TapeBase* obj) const;
+    void Reserve(std::size_t n) {
+        items_.reserve(n);
+        watched_.reserve(n);
+    }
+    // Empties the table, keeping the largest count reached.
+    void Flush();
+    // Forgets the object in the table without changing any index.
+    void Forget(const TapeBase* obj);
+    // Forgets every object from index n on, the indices staying: a later
+    // reference to one of them is bad format.
+    void ForgetFrom(std::size_t n);
+    // Whether obj came in after the table held n entries: made by the
+    // reads since then, not one read before them (which the table lists
+    // below n).
+    bool CameAfter(const TapeBase* obj, std::size_t n) const;
+    // Drops the objects from index n on.
+    void Truncate(std::size_t n);
+    // Marks a listed object as taken by an owner (read through an owned
+    // pointer): its owner frees it, so no one who only names it may. The
+    // mark outlives the object's leaving the table by truncation or
+    // ForgetFrom (its owner still holds it) and goes with Forget (the
+    // object is freed) or when the reader makes a new object at its
+    // address (Made).
+    void Take(const TapeBase* obj);
+    bool Taken(const TapeBase* obj) const { return taken_.count(obj) != 0; }
+    void Made(const TapeBase* obj);
+    uint32_t maxCount = 0;
+
+private:
+    // The object at index i leaves this table's watch: its deletion no
+    // longer concerns the table.
+    void Unwatch(std::size_t i);
+
+    std::vector<TapeBase*> items_;
+    // Index of each object, so that back-references are found at once.
+    std::unordered_map<const TapeBase*, std::size_t> index_;
+    // The listed objects that an owner took.
+    std::unordered_set<const TapeBase*> taken_;
+    // Whether each listed object is one this table's reader made (AddMade).
+    std::vector<bool> watched_;
+};
+
 // The state shared by a reader and a writer over one buffer.
 class tape {
 public:
-    // The table of shared objects in the order in which they were written or
-    // read, plus the largest count it has reached (the catalog writes it as the
-    // hint with which the next reader reserves its table).
-    class Reg {
-    public:
-        std::size_t Count() const { return items_.size(); }
-        TapeBase* operator[](std::size_t i) const { return items_[i]; }
-        void Add(TapeBase* obj);
-        long IndexOf(const TapeBase* obj) const;
-        void Reserve(std::size_t n) { items_.reserve(n); }
-        // Empties the table, keeping the largest count reached.
-        void Flush();
-        // Forgets the object in the table without changing any index.
-        void Forget(const TapeBase* obj);
-        // Forgets every object from index n on, the indices staying: a later
-        // reference to one of them is bad format.
-        void ForgetFrom(std::size_t n);
-        // Whether obj came in after the table held n entries: made by the
-        // reads since then, not one read before them (which the table lists
-        // below n).
-        bool CameAfter(const TapeBase* obj, std::size_t n) const;
-        // Drops the objects from index n on.
-        void Truncate(std::size_t n);
-        uint32_t maxCount = 0;
-
-    private:
-        std::vector<TapeBase*> items_;
-        // Index of each object, so that back-references are found at once.
-        std::unordered_map<const TapeBase*, std::size_t> index_;
-    };
+    using Reg = TapeTable;
 
     // The record of the class used last, compared first before the registry
     // is searched.
@@ -278,23 +332,40 @@ public:
 
     // Drops an object that the reads since the table held tableMark entries
     // made and that its reader will not keep (a class its slot does not
-    // take, a record it cannot use): it is deleted (DropRefused) and the
+    // take, a record it cannot use): it is deleted as what it is, never as
+    // the class its slot wanted (DropRefused), with its loose parts, and the
     // table forgets it with everything that came in with it, so that no
     // later reference finds what is freed. An object read before the mark
     // is left to those who hold it; null is ignored. The stream's state is
-    // the caller's to set.
+    // the caller's to set. Every refused or broken-off object a reader made
+    // goes this way.
     void drop(TapeBase* obj, std::size_t tableMark);
 
     // Reads a pointer to an object of class T that the caller will own; an
     // object of another class is dropped and gives null, the stream staying
-    // good.
+    // good. One whose record broke off is dropped too (the stream is bad).
     template <class T>
     T* readOwnedOf() {
         const std::size_t mark = reg_.Count();
         TapeBase* obj = readOwnedObjectPointer();
-        if (T* typed = dynamic_cast<T*>(obj)) return typed;
+        T* typed = dynamic_cast<T*>(obj);
+        if (typed && good()) return typed;
         drop(obj, mark);
         return nullptr;
+    }
+
+    // Reads a pointer to an object of class T that the caller will own, read
+    // whole: an object of another class (bad format) and one whose record
+    // broke off are dropped and give null.
+    template <class T>
+    T* readOwnedWhole() {
+        const std::size_t mark = reg_.Count();
+        T* typed = readPointer<T>(true);
+        if (typed && !good()) {
+            drop(typed, mark);
+            return nullptr;
+        }
+        return typed;
     }
 
     // Reads a pointer and checks it is of class T; an object of another class

@@ -24,4 +24,7 @@ enum : unsigned {
     IDS_WRITE_DAMAGED = 23416,
     IDS_WRITE_TOO_LONG = 23417,
     IDS_WRITE_READ_ONLY = 23418,
+    IDS_WRITE_NO_FOLDERS = 23419,
+    IDS_SETTINGS_NOT_DURABLE = 23420, // written, but its folder not synced: why, and its name
+    IDS_WRITE_HELD = 23421,
 };

@@ -32,6 +32,7 @@ bool ItOptionContainer::iniOpenSuccess = true;
 bool ItOptionContainer::cfgOpenSuccess = true;
 bool ItOptionContainer::prjOpenSuccess = true;
 bool ItOptionContainer::cfgWriteErrorShown = false;
+bool ItOptionContainer::notDurableShown = false;
 Catalog* ItOptionContainer::sharedDefaults = nullptr;
 
 namespace {
@@ -117,13 +118,18 @@ void AsCurrent(ItOptionContainer* c, Fn fn) {
 // The per-user configuration folder is made on the first write into it: 0
 // when the file is elsewhere or its folder is there (or made now), else the
 // file code of why it cannot be made (a folder above it the user may not
-// write in gives "no access").
+// write in gives "no access"). A file system that answers as one that makes
+// no folders is read-only where it answers so, or its mount says so.
 int MakeConfigFolderFor(const std::string& name) {
     const std::string folder = plat::UserConfigDir();
     if (name.compare(0, folder.size() + 1, folder + "/") != 0) return 0;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    return ec ? IOSErrorFromPlatform(plat::ErrorFromErrno(ec.value())) : 0;
+    if (!ec) return 0;
+    const int err = ec.value();
+    if (err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP)
+        return plat::OnReadOnlyFileSystem(folder) ? ItOptionContainer::kReadOnly : ItOptionContainer::kNoFolders;
+    return ItOptionContainer::CodeOfErrno(err);
 }
 
 } // namespace
@@ -150,19 +156,22 @@ public:
     // Why the copy could not be made (a file layer code), 0 when it was.
     int CopyFailure() const {
         if (folderFailure) return folderFailure;
-        return rewrite.Ready() ? 0 : IOSErrorFromPlatform(plat::ErrorFromErrno(rewrite.Error()));
+        return rewrite.Ready() ? 0 : ItOptionContainer::CodeOfErrno(rewrite.Error());
     }
     // Closes the session and replaces the file: 0, or the file layer's code
-    // of the failure (the file as it was).
-    int Finish(bool made) {
+    // of the failure (the file as it was). `durable` tells whether the
+    // folder was synced after the file took its place.
+    int Finish(bool& durable, uint32_t& folderError) {
+        durable = true;
         if (const int failure = CopyFailure()) return failure;
         if (!closeCatalog()) return ItOptionContainer::FailureCode(buffer(), ItOptionContainer::kValueTooLong);
         if (!rewrite.Commit([](const std::string& newName) {
                 return CatalogReadsBack(plat::SystemName(newName).c_str(), EntryName(0));
             }))
-            return IOSErrorFromPlatform(plat::ErrorFromErrno(rewrite.Error()));
-        // A new file's name is on the disk only once its folder is.
-        return made && !rewrite.Durable() ? 12 : 0;
+            return ItOptionContainer::CodeOfErrno(rewrite.Error());
+        durable = rewrite.Durable();
+        folderError = durable ? 0 : plat::GetLastError(); // of the folder's sync
+        return 0;
     }
 
 };
@@ -179,15 +188,32 @@ Catalog* ItOptionContainer::OpenToWrite(const std::string& name, bool* made) {
 }
 
 int ItOptionContainer::FinishWrite(Catalog* catalog, const std::string& name, bool made) {
-    (void)name;
+    (void)made;
     auto* file = dynamic_cast<OptionFileCatalog*>(catalog);
     if (!file) {
         delete catalog;
         return 11;
     }
-    const int code = file->Finish(made);
+    bool durable = true;
+    uint32_t folderError = 0;
+    const int code = file->Finish(durable, folderError);
     delete catalog;
+    if (!durable) NotDurable(name.c_str(), folderError);
     return code;
+}
+
+int ItOptionContainer::CodeOfErrno(int err) {
+    return err == EROFS ? kReadOnly : IOSErrorFromPlatform(plat::ErrorFromErrno(err));
+}
+
+void ItOptionContainer::NotDurable(const char* fileName, uint32_t error) {
+    if (notDurableShown) return;
+    notDurableShown = true;
+    const char* why = plat::WriteFaultWords(plat::WriteFaultOfError(error));
+    const std::string reason = plat::Utf8ToCodePage(*why ? why : "ошибка записи на диск");
+    const std::string shown = plat::DisplayName(fileName ? fileName : "");
+    SysMessageBoxTwoText(reason.c_str(), shown.c_str(), IDS_SETTINGS_NOT_DURABLE, Z5View01Instance(),
+                         plat::MB_ICONEXCLAMATION);
 }
 
 int ItOptionContainer::OpenFailureCode(const Catalog* catalog, const std::string& name) {
@@ -228,11 +254,13 @@ const char* ItOptionContainer::WriteFailureReason(int code) {
     unsigned id = IDS_WRITE_FAILED;
     switch (code) {
     case 3: id = IDS_WRITE_DISK_FULL; break;
-    case 8:
+    case 8: id = IDS_WRITE_HELD; break;
     case 9: id = IDS_WRITE_NO_ACCESS; break;
     case 12: id = IDS_WRITE_DEVICE_ERROR; break;
     case kFileDamaged: id = IDS_WRITE_DAMAGED; break;
     case kValueTooLong: id = IDS_WRITE_TOO_LONG; break;
+    case kReadOnly: id = IDS_WRITE_READ_ONLY; break;
+    case kNoFolders: id = IDS_WRITE_NO_FOLDERS; break;
     default: break;
     }
     return ItResId(id, nullptr, Z5View01Instance());
@@ -245,8 +273,12 @@ void ItOptionContainer::ConfigWriteError(const char* fileName, int code) {
     // "No access" on a file system mounted read-only is that.
     std::string host;
     if (fileName) plat::ResolveHostPath(fileName, host);
+    // "No access" where the disk has no free block is a file system that
+    // answers a full disk so (FAT through FUSE answers EPERM).
     const char* why = (code == 9 || code == 8) && !host.empty() && plat::OnReadOnlyFileSystem(host)
                           ? ItResId(IDS_WRITE_READ_ONLY, nullptr, Z5View01Instance())
+                      : code == 9 && !host.empty() && plat::FolderIsFull(plat::HostFolderOf(host))
+                          ? WriteFailureReason(3)
                           : WriteFailureReason(code);
     const std::string reason = why ? why : "";
     const std::string shown = plat::DisplayName(fileName ? fileName : "");

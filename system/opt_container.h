@@ -155,10 +155,10 @@ public:
     static Catalog* OpenToWrite(const std::string& name, bool* made = nullptr);
     // Writes the catalog of an option file back, closes and deletes it. The
     // file then holds either all that was written or what it held before,
-    // never a mix. 0 when it holds what was written (a file the write made
-    // is made durable in its folder too); otherwise the file layer's code of
-    // the failure (storage/ios.h; 11 when not known) or kValueTooLong. Null
-    // fails with 11.
+    // never a mix. 0 when it holds what was written (where its folder could
+    // not be synced after, that is said: NotDurable); otherwise the file
+    // layer's code of the failure (storage/ios.h; 11 when not known) or one
+    // of the codes below. Null fails with 11.
     static int FinishWrite(Catalog* catalog, const std::string& name, bool made);
     // FinishWrite, and a failure of it said (WriteFailed) unless one the
     // items met is said already (`reported`). True when the file holds what
@@ -175,8 +175,19 @@ public:
     // The reason for a file layer's code, as the boxes say it (code page).
     static const char* WriteFailureReason(int code);
     // Codes of write failures beside the file layer's: the file is no
-    // option file, or a value has no stored form (a text of 64 KiB).
-    enum : int { kFileDamaged = 0x101, kValueTooLong = 0x102 };
+    // option file, a value has no stored form (a text of 64 KiB), the file
+    // system answered that it is read-only (EROFS, whatever its mount says),
+    // or it makes no folders (ENOSYS, EOPNOTSUPP) where the file's folder is
+    // missing.
+    enum : int { kFileDamaged = 0x101, kValueTooLong = 0x102, kReadOnly = 0x103, kNoFolders = 0x104 };
+    // The code of a failure of the file layer with the errno value `err`.
+    static int CodeOfErrno(int err);
+    // A write that put the file in place whose folder could not be synced
+    // (the file layer's error of that sync: `error`): the values are in the
+    // file, but might not survive a crash of the system. Says so once in the
+    // process; writing stays on.
+    static void NotDurable(const char* fileName, uint32_t error);
+    static bool notDurableShown;
     // The code of a buffer's failure: the file layer's, else `badFormat` for
     // a format error, else 11 (null: 11).
     static int FailureCode(const iobuf* buf, int badFormat);

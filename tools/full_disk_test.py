@@ -1,7 +1,9 @@
 """Every writer of a file on a disk short of room, and with a folder as target,
 on a file system that holds no modes or owners (where bindfs is installed),
 on FAT through FUSE (where fusefat and mkfs.vfat are installed; each file
-read back after the image is mounted again) and on one mounted read-only:
+read back after the image is mounted again; also files of names of 150 to
+240 letters beside others as long, and every writer on the disk full, where
+fusefat refuses a write as not permitted) and on one mounted read-only:
 a file is written whole under its name or not at all. At every amount of free
 space from none to a little more than the file takes, in steps of 4 KiB: a
 writer that says it wrote (exit status 0) leaves the whole file (a PDF that
@@ -332,10 +334,86 @@ else:
         if not mount_fat():
             raise RuntimeError("the FAT image cannot be mounted again")
 
+    def long_names():
+        """Files of long names replaced in a folder that holds other long
+        names, where fusefat refuses or loses names as long as the target's
+        at a rename: each written whole, the others as they were, nothing
+        beside them after a remount."""
+        count = bad = 0
+        for length in (150, 200, 240):
+            stem = "n" * length
+            # Each writer with the file it writes as its reference.
+            for name, template, file in (("z5sample", ["--objects", "5", "{}"], "o.zdr"),
+                                         ("layouts", ["{}"], "l.lyt"), ("zdwprint", ["{zdw}", "{}"], "p.pdf")):
+                if name not in tools or file not in references:
+                    continue
+                ext = file.split(".")[1]
+                folder = os.path.join(fat, f"L{length}-{name}")
+                os.makedirs(folder)
+                for e in ("zdr", "lyt", "pdf"):
+                    with open(os.path.join(folder, f"{stem}.{e}"), "wb") as f:
+                        f.write(OLD)
+                target = os.path.join(folder, f"{stem}.{ext}")
+                r = run(name, *arguments(template, target, None))
+                remount_fat()
+                what = f"{name} onto a name of {length + 4} letters on FAT through fusefat"
+                faults = []
+                if r.returncode != 0 or not os.path.isfile(target) or not whole(target, references[file]):
+                    faults.append(f"{what}: exit {r.returncode}, not written whole\n  stderr: {r.stderr[-300:]!r}")
+                if sorted(os.listdir(folder)) != sorted(f"{stem}.{e}" for e in ("zdr", "lyt", "pdf")):
+                    faults.append(f"{what}: the folder holds {sorted(n[-12:] for n in os.listdir(folder))}")
+                for e in ("zdr", "lyt", "pdf"):
+                    other = os.path.join(folder, f"{stem}.{e}")
+                    if e != ext and os.path.isfile(other):
+                        with open(other, "rb") as f:
+                            if f.read() != OLD:
+                                faults.append(f"{what}: the file beside it ({e}) changed")
+                failures.extend(faults)
+                count += 1
+                bad += bool(faults)
+        runs["long names replaced on FAT through fusefat"] = (count, bad)
+
+    def full_fat():
+        """The FAT disk full: fusefat refuses a write with EPERM, which is
+        told as the full disk it is, the old file kept."""
+        count = bad = 0
+        clear(fat)
+        for name, template, file, needs in cases:
+            if name in tools and file in references:
+                with open(os.path.join(fat, file), "wb") as f:
+                    f.write(OLD)
+        with open(os.path.join(fat, "filler"), "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError:
+                pass
+        for name, template, file, needs in cases:
+            if name not in tools or file not in references or "{doc}" in template:
+                continue
+            target = os.path.join(fat, file)
+            r = run(name, *arguments(template, target, None))
+            with open(target, "rb") as f:
+                now = f.read()
+            what = f"{name} {' '.join(template)} ({file}) on a full FAT disk through fusefat"
+            faults = []
+            if r.returncode == 0 and not whole(target, references[file]):
+                faults.append(f"{what}: exit 0, the file not whole")
+            if r.returncode != 0 and (now != OLD or "the disk is full" not in r.stderr):
+                faults.append(f"{what}: exit {r.returncode}, the old file kept: {now == OLD}\n"
+                              f"  stderr: {r.stderr[-300:]!r}")
+            failures.extend(faults)
+            count += 1
+            bad += bool(faults)
+        runs["every writer on a full FAT disk through fusefat"] = (count, bad)
+
     if mount_fat():
         # The sample text and the drawing of a few objects are smaller than a
         # cluster: written once, in order, they are saved whole there too.
         writers_on(fat, "FAT through fusefat", remount_fat)
+        long_names()
+        full_fat()
         subprocess.run(["umount", fat])
 
 # A file system mounted read-only: every writer refuses with that reason, the

@@ -3,7 +3,8 @@ the file it finally points at (a dangling link: the file it names is made);
 a replaced file keeps its permissions and, where the writer may give them,
 its owner and group; a device or a pipe is written to and stays what it was;
 a folder is refused. No other file of the folder changes, whatever its name,
-and twelve writers of one file at once each put a whole file in its place.
+and twelve writers of one file at once each put a whole file in its place
+and are told so.
 Another user's file in a folder with the sticky bit is refused with that
 reason (run as root, the writers then run as nobody).
 Reasons are told truly: a name too long to be a file is no permission
@@ -256,23 +257,47 @@ def check_writer(tool, name, extra):
 with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
     list(pool.map(lambda w: check_writer(*w), writers))
 
-# Twelve writers of one file at once: each succeeds and the file is one of
-# theirs, whole (the layout library is written the same every time).
-if "layouts" in tools:
+# Twelve writers of one file at once, for each writer of a document, a
+# library and a PDF, all three kinds side by side for a few rounds: each
+# succeeds (none is told it failed while another put its whole file there)
+# and the file is one of theirs, whole (each writes the same every time).
+ROUNDS = 3
+at_once = [(tool, template, file) for tool, template, file in
+           (("z5sample", ["--objects", "400", "{}"], "t.zdr"), ("layouts", ["{}"], "t.lyt"),
+            ("zdwprint", ["{zdw}", "{}"], "t.pdf")) if tool in tools]
+if at_once:
     d = os.path.join(scratch, "twelve")
     os.makedirs(d)
-    run("layouts", "one.lyt", cwd=d)
-    whole = contents(f"{d}/one.lyt")
+    if "z5sample" in tools:
+        run("z5sample", "--pages", "2", "in.zdw", cwd=scratch)
+    zdw = os.path.join(scratch, "in.zdw")
+    references = {}
+    for tool, template, file in at_once:
+        r = run(tool, *[a.format(os.path.join(scratch, "one-" + file), zdw=zdw) for a in template], cwd=scratch)
+        references[file] = contents(os.path.join(scratch, "one-" + file))
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(scratch, "config"))
     env.pop("DISPLAY", None)
-    runs = [subprocess.Popen([tools["layouts"], "a.lyt"], cwd=d, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, text=True) for _ in range(12)]
-    for p in runs:
-        _, err = p.communicate(timeout=120)
-        if p.returncode != 0:
-            failures.append(f"one of twelve layouts at once: exit {p.returncode}: {err[:200]!r}")
-    if contents(f"{d}/a.lyt") != whole or listing(d) != ["a.lyt", "one.lyt"]:
-        failures.append(f"twelve layouts at once left {listing(d)}, a.lyt of {len(contents(f'{d}/a.lyt'))} bytes")
+    told = {tool: [0, 0] for tool, _, _ in at_once}  # runs, told failed
+    for _ in range(ROUNDS):
+        runs = [(tool, file, subprocess.Popen([tools[tool], *[a.format(file, zdw=zdw) for a in template]], cwd=d,
+                                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True))
+                for _ in range(12) for tool, template, file in at_once]
+        for tool, file, p in runs:
+            _, err = p.communicate(timeout=300)
+            told[tool][0] += 1
+            if p.returncode != 0:
+                told[tool][1] += 1
+                failures.append(f"one of twelve {tool} {file} at once: exit {p.returncode}: {err[:200]!r}")
+        for tool, _, file in at_once:
+            now = contents(f"{d}/{file}")
+            # A document and a PDF carry the time they were made: a few bytes.
+            then = references[file]
+            if len(now) != len(then) or sum(a != b for a, b in zip(now, then)) > 64:
+                failures.append(f"twelve {tool} at once left {file} of {len(now)} bytes")
+        if listing(d) != sorted(file for _, _, file in at_once):
+            failures.append(f"twelve writers of each file at once left {listing(d)}")
+    for tool, (count, bad) in told.items():
+        print(f"{tool}, twelve at once: {count} runs, {bad} told failed")
 
 # A name longer than a file's may be names no file: not a file without
 # permission to read.

@@ -1,6 +1,7 @@
 #include "viewer/frame.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -251,7 +252,10 @@ void MyZorvenView::ShowDocument(const char* name, ZorvenDocument* document, bool
     StopViewerProcess();
     // What the status bar said of the document before (where it was
     // printed) is not said of another.
-    if (!replacing) toolSet_.SetStatusText("");
+    if (!replacing) {
+        toolSet_.SetStatusText("");
+        statusSaysPrint_ = false;
+    }
     bool had = view2d_ && view2d_->HasDocument();
     std::unique_ptr<ZorvenDocument> old = std::move(document_);
     document_.reset(document);
@@ -552,7 +556,13 @@ bool MyZorvenView::Print() {
         printed = view2d_->Print() != 0;
     }
     if (printed) printedSomething = true;
-    if (printed && !request.done.empty()) toolSet_.SetStatusText(request.done.c_str());
+    // A print that failed or was cancelled leaves no word of the one before.
+    if (printed && !request.done.empty()) {
+        toolSet_.SetStatusText(request.done.c_str());
+        statusSaysPrint_ = true;
+    } else if (!printed && std::exchange(statusSaysPrint_, false)) {
+        toolSet_.SetStatusText("");
+    }
     return printed;
 }
 
@@ -1256,10 +1266,11 @@ plat::TSize MyFrame::SmallestClient() {
         if (g->WideAsPossible && g->IsVisible()) g->GetDesiredSize(wide);
         least.cx -= wide.cx;
     }
-    const plat::TRect client = GetClientRect();
-    int around = (menuBar_ ? plat::GetSystemMetrics(plat::SM_CYMENU) : 0) + least.cy;
-    if (view_ && view_->GetHandle() && view_->IsWindowVisible())
-        around = std::max(around, client.Height() - view_->GetWindowRect().Height());
+    // What the bars take is measured, not read from the last layout: the
+    // frame is asked while it changes size (shown maximized, say), before
+    // its view was laid out anew.
+    const int around = (menuBar_ ? plat::GetSystemMetrics(plat::SM_CYMENU) : 0) +
+                       std::max(int(least.cy), int(DecorationsSize().cy));
     const int viewLines = 3 * plat::GetSystemMetrics(plat::SM_CYHSCROLL);
     return plat::TSize(least.cx, around + viewLines);
 }

@@ -272,6 +272,8 @@ private:
     View2DObject* view2d_ = nullptr;
     View3DObject* view3d_ = nullptr;
     ViewerToolSet toolSet_;
+    // The status bar says where the last print went.
+    bool statusSaysPrint_ = false;
     ViewerProcess* process_ = nullptr;
     bool shiftReleasedBeforeZoomKey_ = false;
     bool keepZoomPoint_ = false; // set while the picture is updated after a zoom

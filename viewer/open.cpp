@@ -229,7 +229,9 @@ bool MyFrame::SelectDocumentFile(std::string& name) {
     // With no document shown the dialog lists every kind of document.
     const char* filter = GetTextFileFilter(1);
     int filterIndex = type == 0 && filter ? AllDocumentsFilterIndex(filter) : 0;
-    plat::PumpWaitingMessages();
+    // What waits is done first; keys typed after the one that asked for the
+    // dialog wait for it.
+    plat::PumpWaitingMessages(plat::PM_QS_POSTMESSAGE | plat::PM_QS_PAINT);
     if (view_) view_->SetModalState(true);
     std::unique_ptr<char[]> given(new char[name.size() + 1]);
     name.copy(given.get(), name.size());

@@ -1,5 +1,6 @@
 #include "viewer/reg_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/registry/registry.h"
@@ -50,25 +51,50 @@ void RegValue::SetBytes(const uint8_t* bytes, uint32_t length) {
     viewOption = Get(&b[37]);
 }
 
-void RegValue::Check() {
+namespace {
+// A place of the record (position and size) fitted to the monitors; false
+// when it has no size.
+bool Fit(int32_t& x, int32_t& y, int32_t& width, int32_t& height, const std::vector<plat::Monitor>& monitors,
+         const plat::RECT& frame) {
+    if (width <= 0 || height <= 0) return false;
+    // Far enough off every screen to stay so, near enough that the sums fit.
+    constexpr int32_t kFar = 1 << 29, kLargest = 1 << 24;
+    const int32_t left = std::clamp(x, -kFar, kFar), top = std::clamp(y, -kFar, kFar);
+    const plat::RECT place{left, top, left + std::min(width, kLargest), top + std::min(height, kLargest)};
+    const plat::RECT fitted = plat::FitToMonitors(place, monitors, frame);
+    x = fitted.left;
+    y = fitted.top;
+    width = fitted.right - fitted.left;
+    height = fitted.bottom - fitted.top;
+    return true;
+}
+} // namespace
+
+void RegValue::CheckAgainst(const std::vector<plat::Monitor>& monitors, const plat::RECT& frame) {
     if (barLocation < 0 || barLocation > 4) barLocation = 3;
-    int screenW = plat::GetSystemMetrics(plat::SM_CXSCREEN),
-        screenH = plat::GetSystemMetrics(plat::SM_CYSCREEN);
-    if (screenW <= 0) screenW = 32767;
-    if (screenH <= 0) screenH = 32767;
-    // A place that is the system's choice stays; any other must be a sane
-    // size that meets the screen.
-    auto offScreen = [&](int64_t x, int64_t y, int64_t w, int64_t h) {
-        return w <= 0 || h <= 0 || w > 32767 || h > 32767 || x + w <= 0 || y + h <= 0 || x >= screenW ||
-               y >= screenH;
-    };
-    bool frameDefault = frameX == kDefault && frameY == kDefault && frameW == kDefault && frameH == kDefault;
-    if (!frameDefault && offScreen(frameX, frameY, frameW, frameH))
+    const bool frameDefault = frameX == kDefault && frameY == kDefault && frameW == kDefault && frameH == kDefault;
+    if (frameDefault) {
+        // The system's choice: nothing to check.
+    } else if (frameW <= 0 || frameH <= 0) {
         frameX = frameY = frameW = frameH = kDefault;
-    bool floatEmpty = floatLeft == 0 && floatTop == 0 && floatRight == 0 && floatBottom == 0;
-    if (!floatEmpty &&
-        offScreen(floatLeft, floatTop, int64_t(floatRight) - floatLeft, int64_t(floatBottom) - floatTop))
+    } else if (frameX == kDefault || frameY == kDefault) {
+        // Placed by the desktop, at a size that fits.
+        const plat::Monitor primary = monitors.empty() ? plat::GetMonitors().front() : monitors.front();
+        int32_t x = primary.work.left, y = primary.work.top;
+        Fit(x, y, frameW, frameH, {primary}, frame);
+        frameX = frameY = kDefault;
+    } else {
+        Fit(frameX, frameY, frameW, frameH, monitors, frame);
+    }
+    int32_t floatWidth = int32_t(std::clamp<int64_t>(int64_t(floatRight) - floatLeft, -1, INT32_MAX)),
+            floatHeight = int32_t(std::clamp<int64_t>(int64_t(floatBottom) - floatTop, -1, INT32_MAX));
+    // The floating bar's window has no frame of the window manager's.
+    if (Fit(floatLeft, floatTop, floatWidth, floatHeight, monitors, plat::RECT{})) {
+        floatRight = floatLeft + floatWidth;
+        floatBottom = floatTop + floatHeight;
+    } else {
         floatLeft = floatTop = floatRight = floatBottom = 0;
+    }
 }
 
 bool RegValue::Read(bool skip) {
@@ -87,7 +113,7 @@ bool RegValue::Read(bool skip) {
     // A stored value longer than the room (RegMoreData) copies nothing; a
     // shorter one leaves the rest of the record as it was.
     if (ok) SetBytes(buffer, got);
-    Check();
+    CheckAgainst(plat::GetMonitors(), plat::GetWindowFrame());
     return ok && got == expected;
 }
 

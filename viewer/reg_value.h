@@ -13,6 +13,9 @@
 //   37 int32      the 2D view's option value
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "platform/ui/sysparams.h"
 
 inline constexpr const char* kRegValueKey = "Software\\ORVEX\\Viewer\\Alone";
 
@@ -29,11 +32,23 @@ public:
     RegValue& operator=(const RegValue&) = delete;
 
     // Reads the record; false (the record then holds what could be read,
-    // checked as below) when skip is set, there is no key or the stored
-    // value does not have the expected length. A frame place that lies off
-    // the screen, or a bar location or rectangle out of range, goes back to
-    // its default.
+    // checked against the monitors the windows are shown on, as
+    // CheckAgainst) when skip is set, there is no key or the stored value
+    // does not have the expected length.
     bool Read(bool skip);
+    // Brings the places of the record onto the monitors, whatever a damaged
+    // or foreign record holds: the frame's place of no size (zero or
+    // negative) goes back to the system's choice; any other is made no
+    // larger than the work area of the monitor it is on (or is nearest to)
+    // and moved into that work area. A place whose position alone is the
+    // system's choice keeps it, and its size is made to fit the primary
+    // monitor's work area. The floating bar's rectangle fits the same way,
+    // and is cleared when it has no size. A bar location out of range goes
+    // back to the left. The maximised flag stays: the place kept is the
+    // one a restore gives.
+    // The frame is the window manager's around the frame's place
+    // (plat::GetWindowFrame): it comes onto the work area too.
+    void CheckAgainst(const std::vector<plat::Monitor>& monitors, const plat::RECT& frame = plat::RECT{});
     // Writes "Size" = 41 and "Options"; false when told not to or it failed.
     bool Write();
     // Defaults again.
@@ -50,8 +65,6 @@ public:
     int32_t viewOption;
     int32_t doNotSave = 0;
 
-private:
-    void Check();
 };
 
 // The program's window settings.

@@ -264,6 +264,10 @@ BENCHMARK_CAPTURE(SelfIntersectSeed, TinySquareOffsets, "offset_of_offsets_of_a_
 // chords overflow: no point.
 BENCHMARK_CAPTURE(SelfIntersectSeed, OffsetsBeyond1e154, "offsets_of_contours_self_crossing_in_many_chords")
     ->Unit(benchmark::kMillisecond);
+// Offsets of contours of offsets nested four deep that cross themselves:
+// each point of the top level evaluates every level below it.
+BENCHMARK_CAPTURE(SelfIntersectSeed, OffsetsFourDeep, "offsets_of_contours_of_offsets_self_crossed_four_deep")
+    ->Unit(benchmark::kMillisecond);
 
 // Walks along a closed cubic spline from parameters far beyond its range
 // (1e300 and -1e300, both ways), where its period is below the spacing of

@@ -40,13 +40,14 @@ enum : unsigned {
 std::string StyleEntryName(double number);
 
 // Reads one owned object pointer (null or a new object) and keeps the object
-// when it is of class T; an object of any other class is deleted and null
-// returned, the stream staying as it is.
+// when it is of class T, also one cut short; an object of any other class is
+// dropped and null returned, the stream staying as it is.
 template <class T>
 std::unique_ptr<T> ReadOwnedObjectAs(reader& in) {
+    const std::size_t mark = in.objects().Count();
     TapeBase* obj = in.readOwnedObjectPointer();
     std::unique_ptr<T> typed(dynamic_cast<T*>(obj));
-    if (obj && !typed) delete obj;
+    if (!typed) in.drop(obj, mark);
     return typed;
 }
 

@@ -365,9 +365,9 @@ void MdCentreMarker::PutMarker(bool continuous, bool hidden) {
     }
 }
 
-void MdCentreMarker::DropRefused(reader& in, std::size_t tableMark) {
-    DropBaseCurve(in, tableMark, baseCurve);
-    MdVplAnnObj::DropRefused(in, tableMark);
+void MdCentreMarker::LooseParts(std::vector<TapeBase*>& parts) {
+    MdVplAnnObj::LooseParts(parts);
+    ListBaseCurve(parts, baseCurve);
 }
 
 void MdCentreMarker::Read(reader& in, MdCentreMarker* obj) {

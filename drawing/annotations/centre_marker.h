@@ -47,8 +47,8 @@ public:
     explicit MdCentreMarker(TapeInit init);
     ~MdCentreMarker() override;
     MdCentreMarker& operator=(const MdCentreMarker&) = delete;
-    // Frees the base curve too when it came in with the refused record.
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The base curve it stands on.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     PrObject* Duplicate() const override { return new MdCentreMarker(*this); }
     void Assign(const PrObject& other) override;

@@ -134,9 +134,9 @@ MdBase::MdBase(TapeInit init) : TapeBase(init), MdVplAnnObj(init), leader(init),
 
 MdBase::~MdBase() { delete frame; }
 
-void MdBase::DropRefused(reader& in, std::size_t tableMark) {
-    DropBaseCurve(in, tableMark, baseCurve);
-    MdVplAnnObj::DropRefused(in, tableMark);
+void MdBase::LooseParts(std::vector<TapeBase*>& parts) {
+    MdVplAnnObj::LooseParts(parts);
+    ListBaseCurve(parts, baseCurve);
 }
 
 void MdBase::Init(const MdBase& other) {

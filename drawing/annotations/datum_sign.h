@@ -79,7 +79,8 @@ public:
     explicit MdBase(TapeInit init);
     ~MdBase() override;
     MdBase& operator=(const MdBase&) = delete;
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The base curve it stands on.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     PrObject* Duplicate() const override { return new MdBase(*this); }
     void Assign(const PrObject& other) override;

@@ -557,12 +557,8 @@ void MdBaseLeader::Read(reader& in, MdBaseLeader* obj) {
     uint32_t count = 0;
     in >> owns >> count;
     for (uint32_t i = 0; i < count && in.good(); ++i) {
-        const std::size_t mark = in.objects().Count();
         auto* c = in.readOwnedOf<TaCurve>();
-        if (!in.good()) {
-            in.drop(c, mark);
-            continue;
-        }
+        if (!in.good()) continue;
         if (c) obj->primitives.Add(c);
     }
     obj->branches.DeleteAll();

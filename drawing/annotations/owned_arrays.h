@@ -19,11 +19,8 @@ void ReadOwned(reader& in, PArray<T>& array) {
     (void)in.readU8();
     const uint32_t n = in.readU32();
     for (uint32_t i = 0; i < n && in.good(); ++i) {
-        T* item = in.readPointer<T>(true);
-        if (!in.good()) {
-            delete item;
-            break;
-        }
+        T* item = in.readOwnedWhole<T>();
+        if (!in.good()) break;
         array.Add(item);
     }
 }

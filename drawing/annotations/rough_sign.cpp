@@ -420,9 +420,9 @@ void MdRough::JustOut() {
         if (t) t->Out();
 }
 
-void MdRough::DropRefused(reader& in, std::size_t tableMark) {
-    DropBaseCurve(in, tableMark, baseCurve);
-    MdVplAnnObj::DropRefused(in, tableMark);
+void MdRough::LooseParts(std::vector<TapeBase*>& parts) {
+    MdVplAnnObj::LooseParts(parts);
+    ListBaseCurve(parts, baseCurve);
 }
 
 void MdRough::Read(reader& in, MdRough* obj) {
@@ -430,13 +430,14 @@ void MdRough::Read(reader& in, MdRough* obj) {
     delete obj->shelf;
     obj->shelf = nullptr;
     in >> obj->shelf;
+    const std::size_t curvesMark = in.objects().Count();
     ann_arrays::ReadOwned(in, obj->curves);
     // The sign's own lines are annotation curves; a curve of the view there
     // could be another sign's base curve and would be deleted under it.
     for (uint32_t i = obj->curves.Count(); i-- > 0;)
         if (obj->curves[i] && obj->curves[i]->GetType() != mdk_Annotation) {
             in.setState(iobuf::kBadFormat);
-            delete obj->curves.DetachAt(i);
+            in.drop(obj->curves.DetachAt(i), curvesMark);
         }
     obj->RemoveText();
     for (TaText*& t : obj->texts) t = in.readPointer<TaText>(true);

@@ -51,8 +51,8 @@ public:
     explicit MdRough(TapeInit init);
     ~MdRough() override;
     MdRough& operator=(const MdRough&) = delete;
-    // Frees the base curve too when it came in with the refused record.
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The base curve it stands on.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     PrObject* Duplicate() const override { return new MdRough(*this); }
     void Assign(const PrObject& other) override;

@@ -14,20 +14,13 @@ void Constraint::Read(reader& in, Constraint* c) {
 
 void Constraint::Write(writer& out, const Constraint* c) { out << uint8_t(c->IsOwnMade() ? 1 : 0); }
 
-void DropConstraint(reader& in, Constraint* k, std::size_t tableBefore) {
-    if (!k) return;
+void Constraint::LooseParts(std::vector<TapeBase*>& parts) {
+    // The coordinates it refers to that nothing else holds.
     TapeObjList refs;
-    k->GetTapeObjects(refs);
+    GetTapeObjects(refs);
     for (uint32_t i = 0; i < refs.Count(); ++i) {
         auto* c = dynamic_cast<ParCoord*>(refs[i]);
-        const bool cameWith = c && in.objects().CameAfter(c, tableBefore);
-        // A reference listed twice goes once.
-        if (c && cameWith && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0 &&
-            !c->IsRegistered() && refs.IndexOf(c) == int(i)) {
-            in.objects().Forget(c);
-            delete c;
-        }
+        if (c && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0 && !c->IsRegistered())
+            parts.push_back(c);
     }
-    in.objects().Forget(k);
-    delete k;
 }

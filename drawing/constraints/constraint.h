@@ -81,6 +81,9 @@ public:
 
     // Whether c stands among the used coordinates.
     bool IsCoordUsed(const ParCoord& c);
+    // The coordinates it refers to that nothing holds: a refused constraint
+    // takes them with it.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     uint8_t GetFlags() const { return flags_; }
     bool IsAuxiliary() const { return (flags_ & kAuxiliary) != 0; }
@@ -124,7 +127,3 @@ private:
     bool touched_ = false;
 };
 
-// Deletes a constraint that a stream refused or broke off, with the
-// coordinates that came in place with it after the table held `tableBefore`
-// entries and that nothing holds: nothing read later can take them.
-void DropConstraint(reader& in, Constraint* k, std::size_t tableBefore);

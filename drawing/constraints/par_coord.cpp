@@ -80,81 +80,48 @@ void ParCoord::Write(writer& out, const ParCoord* c) { out << c->value_; }
 
 namespace {
 
-void Drop(reader& in, TapeBase* obj) {
-    in.objects().Forget(obj);
-    delete obj;
-}
-
-// Deletes a point that nothing holds, with the coordinates that came in with
-// it and that nothing holds either.
-void DropPoint(reader& in, ParPoint* point, std::size_t tableBefore) {
-    auto unheld = [&](const ParCoord* c) {
-        return c && in.objects().CameAfter(c, tableBefore) && c->GetOwners().Count() == 0 &&
-               c->GetUsers().Count() == 0;
-    };
-    ParCoord* x = point->x;
-    ParCoord* y = point->y;
-    if (unheld(x)) Drop(in, x);
-    if (y != x && unheld(y)) Drop(in, y);
-    Drop(in, point);
-}
-
-// Deletes a drawing object that came in with a pointer, with what came in
-// with it. Its destructor releases the coordinates it took; those read before
-// it are held by a guard meanwhile, as an object still being read may name
-// one without having taken it yet.
-void DropDrawn(reader& in, MdViewObj* drawn, std::size_t tableBefore) {
+// What a drawing object that a reader drops took of the coordinates read
+// before its record is held by a guard while it is deleted, as an object
+// still being read may name one without having taken it yet; its destructor
+// would free one that nobody else has taken.
+void DropHoldingCoords(reader& in, MdViewObj& drawn, std::size_t tableBefore,
+                       void (*drop)(reader&, MdViewObj&, std::size_t)) {
     static MdViewObj guard(nullptr, 0);
     std::vector<ParCoord*> guarded;
     for (std::size_t i = 0; i < tableBefore && i < in.objects().Count(); ++i) {
         auto* c = dynamic_cast<ParCoord*>(in.objects()[i]);
-        if (c && (c->GetOwners().IsExist(drawn) || c->GetUsers().IsExist(drawn))) {
+        if (c && (c->GetOwners().IsExist(&drawn) || c->GetUsers().IsExist(&drawn))) {
             c->AddOwner(guard);
             guarded.push_back(c);
         }
     }
-    // The object frees what came in with it and nothing else holds (the
-    // curve a sign stands on), then the table forgets the rest.
-    drawn->DropRefused(in, tableBefore);
-    in.objects().ForgetFrom(tableBefore);
+    drop(in, drawn, tableBefore);
     for (ParCoord* c : guarded) c->RemoveOwner(guard);
 }
+
+[[maybe_unused]] const bool kHoldingCoords = (MdViewObj::SetDropScope(&DropHoldingCoords), true);
 
 } // namespace
 
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore) {
     in.setState(iobuf::kBadFormat);
-    if (!in.objects().CameAfter(obj, tableBefore)) return;
-    if (auto* point = dynamic_cast<ParPoint*>(obj))
-        DropPoint(in, point, tableBefore);
-    else if (auto* k = dynamic_cast<Constraint*>(obj))
-        DropConstraint(in, k, tableBefore);
-    else if (auto* drawn = dynamic_cast<MdViewObj*>(obj))
-        DropDrawn(in, drawn, tableBefore);
-    else
-        Drop(in, obj);
-    // What came in with the refused record leaves the table with it.
-    in.objects().ForgetFrom(tableBefore);
+    in.drop(obj, tableBefore);
 }
 
 bool DeleteIfOrphan(reader& in, TapeBase* obj, std::size_t tableBefore) {
     if (!obj || !in.objects().CameAfter(obj, tableBefore)) return false;
-    if (auto* point = dynamic_cast<ParPoint*>(obj)) {
-        DropPoint(in, point, tableBefore);
-    } else if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
+    if (auto* coord = dynamic_cast<ParCoord*>(obj)) {
         // A shared coordinate may still be taken by a point read later.
         if (coord->shared) return false;
-        Drop(in, coord);
-    } else if (auto* drawn = dynamic_cast<MdViewObj*>(obj)) {
+    } else if (dynamic_cast<MdViewObj*>(obj)) {
         // A variable may belong to a holder outside the drawing that reads it
         // later; any other drawing object belongs only to the list that reads
         // it in place.
         if (dynamic_cast<ParVariable*>(obj)) return false;
-        DropDrawn(in, drawn, tableBefore);
-    } else {
+    } else if (!dynamic_cast<ParPoint*>(obj)) {
         return false;
     }
-    in.objects().ForgetFrom(tableBefore);
+    in.drop(obj, tableBefore);
     return true;
 }
 
@@ -215,7 +182,10 @@ int ParPoint::GetLinkedObjectsCount(const ParObjList& objs) const {
     return n;
 }
 
-void ParPoint::DropRefused(reader& in, std::size_t tableMark) { DropPoint(in, this, tableMark); }
+void ParPoint::LooseParts(std::vector<TapeBase*>& parts) {
+    for (ParCoord* c : {x, y})
+        if (c && c->GetOwners().Count() == 0 && c->GetUsers().Count() == 0) parts.push_back(c);
+}
 
 void ParPoint::CheckSetRegistrableCoords(bool on) {
     if (x) x->CheckSetRegistrable(on);

@@ -44,9 +44,7 @@ inline void AddUsedCoord(void* coordinates, ParCoord* c) {
 
 // Reads a pointer (owned: null or an object in place only) and checks its
 // class. An object of another class sets bad format and gives null; when this
-// read made it, it is deleted; coordinates read before it that it took are
-// kept alive meanwhile (an object still being read may name one without
-// having taken it yet).
+// read made it, the reader drops it as what it is (reader::drop).
 void RefuseClass(reader& in, TapeBase* obj, std::size_t tableBefore);
 
 template <class T>
@@ -151,8 +149,8 @@ public:
     // that stand in objs and not in x's owners.
     int GetLinkedObjectsCount(const ParObjList& objs) const;
     void CheckSetRegistrableCoords(bool on);
-    // With the coordinates that came in with it and that nothing holds.
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // Its coordinates that nothing holds.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     static void Read(reader& in, ParPoint* p);
     static void Write(writer& out, const ParPoint* p);

@@ -89,13 +89,13 @@ void ParamModel::Read(reader& in) {
         if (!in.good()) {
             // The row where the stream broke stays unregistered.
             if (c) c->SetIndex(-1);
-            DropConstraint(in, k, before);
+            in.drop(k, before);
             break;
         }
         if (c)
             c->TakeConstraint(k);
         else
-            delete k;
+            in.drop(k, before); // a row without its coordinate
     }
 }
 

@@ -253,10 +253,10 @@ bool MdAngDim::IsDegenerate() {
     return !(nominal >= Math::AngleEps) || std::fabs(nominal - Math::PI2) < Math::AngleEps;
 }
 
-void MdAngDim::DropRefused(reader& in, std::size_t tableMark) {
-    DropBase(in, tableMark, baseSegment1);
-    DropBase(in, tableMark, baseSegment2);
-    MdBaseDimension::DropRefused(in, tableMark);
+void MdAngDim::LooseParts(std::vector<TapeBase*>& parts) {
+    MdBaseDimension::LooseParts(parts);
+    ListBaseCurve(parts, baseSegment1);
+    ListBaseCurve(parts, baseSegment2);
 }
 
 void MdAngDim::WritingBeginEnd(bool begin) {

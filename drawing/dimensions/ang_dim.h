@@ -84,7 +84,8 @@ public:
     // A zero or full-turn angle.
     bool IsDegenerate() override;
     void WritingBeginEnd(bool begin) override;
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The base curves it measures.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
     void ReadingEnd(MdObjOwner& owner) override;
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     bool IsDependedFrom(const List<MdViewObj>* objects) const override;

@@ -50,9 +50,9 @@ void MdArcDim::Assign(const PrObject& other) {
 
 bool MdArcDim::IsDegenerate() { return !(nominal >= Math::LengthEps); }
 
-void MdArcDim::DropRefused(reader& in, std::size_t tableMark) {
-    DropBase(in, tableMark, baseArc);
-    MdBaseLinDim::DropRefused(in, tableMark);
+void MdArcDim::LooseParts(std::vector<TapeBase*>& parts) {
+    MdBaseLinDim::LooseParts(parts);
+    ListBaseCurve(parts, baseArc);
 }
 
 void MdArcDim::WritingBeginEnd(bool begin) {

@@ -32,7 +32,8 @@ public:
     MdeObjectType GetObjType() const override { return mdt_ArcDim; }
     bool IsDegenerate() override;
     void WritingBeginEnd(bool begin) override;
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The base curves it measures.
+    void LooseParts(std::vector<TapeBase*>& parts) override;
     void Transform(const MbMatrix& geoMatrix, const MbMatrix& annMatrix) override;
     bool IsDependedFrom(const List<MdViewObj>* objects) const override;
     bool IsDependedFrom(const PArray<MdViewObj>& objects) const override;

@@ -54,9 +54,9 @@ void MdLinBreakDim::ForgetAssociations(const List<MdViewObj>* objects) {
     if (IsDependedFrom(objects)) baseSegment = nullptr;
 }
 
-void MdLinBreakDim::DropRefused(reader& in, std::size_t tableMark) {
-    DropBase(in, tableMark, baseSegment);
-    MdBaseLinDim::DropRefused(in, tableMark);
+void MdLinBreakDim::LooseParts(std::vector<TapeBase*>& parts) {
+    MdBaseLinDim::LooseParts(parts);
+    ListBaseCurve(parts, baseSegment);
 }
 
 void MdLinBreakDim::WritingBeginEnd(bool begin) {

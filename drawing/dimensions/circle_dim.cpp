@@ -61,9 +61,9 @@ void MdCircleDim::Assign(const PrObject& other) {
     if (const auto* o = dynamic_cast<const MdCircleDim*>(&other); o && o != this) baseCurve = o->baseCurve;
 }
 
-void MdCircleDim::DropRefused(reader& in, std::size_t tableMark) {
-    DropBase(in, tableMark, baseCurve);
-    MdBaseLinDim::DropRefused(in, tableMark);
+void MdCircleDim::LooseParts(std::vector<TapeBase*>& parts) {
+    MdBaseLinDim::LooseParts(parts);
+    ListBaseCurve(parts, baseCurve);
 }
 
 void MdCircleDim::WritingBeginEnd(bool begin) {

@@ -110,15 +110,6 @@ inline bool ParValue(const ParPoint* p, MbCartPoint& out) {
     return true;
 }
 
-// When a dimension's record is refused: a curve that came in with it goes
-// with it.
-template <class T>
-void DropBase(reader& in, std::size_t tableMark, T*& base) {
-    TaCurve* curve = base;
-    DropBaseCurve(in, tableMark, curve);
-    base = nullptr;
-}
-
 // Writes the reference to a curve of the view. The view's list holds its
 // objects in place: a curve it has not written yet cannot be named, and the
 // dimension goes without it. True when the reference was written.

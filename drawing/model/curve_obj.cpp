@@ -234,13 +234,3 @@ TaCurve* ReadBaseCurve(reader& in, bool& present) {
     }
     return usable ? curve : nullptr;
 }
-
-void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base) {
-    if (!base) return;
-    const long index = in.objects().IndexOf(base);
-    if (index >= 0 && std::size_t(index) >= tableMark) {
-        in.objects().Forget(base);
-        delete base;
-    }
-    base = nullptr;
-}

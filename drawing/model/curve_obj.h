@@ -196,6 +196,8 @@ public:
 // view, so it is dropped (null) rather than left unowned; present tells
 // whether the stream held an object at all.
 TaCurve* ReadBaseCurve(reader& in, bool& present);
-// When a record following such a curve is refused: the curve goes with it when
-// it came in with that record (the table had tableMark entries before it).
-void DropBaseCurve(reader& in, std::size_t tableMark, TaCurve*& base);
+// Lists such a curve among the loose parts of the object that follows it (a
+// refused object takes it along when it came in with its record).
+inline void ListBaseCurve(std::vector<TapeBase*>& parts, TaCurve* base) {
+    if (base) parts.push_back(base);
+}

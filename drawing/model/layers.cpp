@@ -89,12 +89,8 @@ reader& operator>>(reader& in, MdLayersContainer& layers) {
     in >> owns >> count;
     // Room grows as layers arrive: the count is only a bound.
     for (unsigned int i = 0; i < count && in.good(); ++i) {
-        const std::size_t mark = in.objects().Count();
         MdLayer* layer = in.readOwnedOf<MdLayer>(); // another class is not kept
-        if (!in.good()) {
-            in.drop(layer, mark);
-            break;
-        }
+        if (!in.good()) break;
         if (layer) layers.Add(*layer);
     }
     return in;

@@ -69,11 +69,14 @@ void ReadGroup(reader& in, List<T>& group) {
     if (!in.good()) return;
     group.SetOwns(owns != 0);
     for (unsigned int i = 0; i < count; ++i) {
+        const std::size_t mark = in.objects().Count();
         TapeBase* obj = group.Owns() ? in.readOwnedObjectPointer() : in.readReference();
         T* typed = in.good() ? dynamic_cast<T*>(obj) : nullptr;
         if (!group.Owns() && dynamic_cast<MdCompObj*>(obj)) typed = nullptr;
         if (!typed) {
-            if (group.Owns()) delete obj;
+            // Only a new object is the group's to drop (a reference names
+            // one read before, which the reader leaves alone).
+            in.drop(obj, mark);
             in.setState(iobuf::kBadFormat);
             return;
         }

@@ -25,6 +25,23 @@ void MdCalcGabData::AddTransformed(MbRect r, bool geometric) {
     AddRect(gabarit, r);
 }
 
+namespace {
+
+MdViewObj::DropScope dropScope = nullptr;
+
+void DropAsRead(reader& in, MdViewObj& obj, std::size_t tableMark) { obj.TapeBase::DropRefused(in, tableMark); }
+
+} // namespace
+
+void MdViewObj::SetDropScope(DropScope scope) { dropScope = scope; }
+
+void MdViewObj::DropRefused(reader& in, std::size_t tableMark) {
+    if (dropScope)
+        dropScope(in, *this, tableMark, &DropAsRead);
+    else
+        DropAsRead(in, *this, tableMark);
+}
+
 void MdViewObj::Assign(const PrObject& other) {
     PrObject::Assign(other);
     if (const auto* obj = dynamic_cast<const MdViewObj*>(&other)) {

@@ -121,6 +121,17 @@ public:
     virtual ParPoint* GetOrCreateParPoint(int index, void* coordinates);
     virtual bool IsObjWithPriority() const { return false; }
 
+    // Dropped by a reader that will not keep it: deleted as what it is with
+    // its loose parts (TapeBase::DropRefused), within the drop scope that a
+    // library may install (the constraint model holds the coordinates read
+    // before the object's record that the object took, as an object still
+    // being read may name one without having taken it yet). What goes with
+    // an object is told by its LooseParts, never by an override here.
+    void DropRefused(reader& in, std::size_t tableMark) final;
+    using DropScope = void (*)(reader& in, MdViewObj& obj, std::size_t tableMark,
+                               void (*drop)(reader&, MdViewObj&, std::size_t));
+    static void SetDropScope(DropScope scope);
+
     // ---- non-virtual ----
     unsigned char GetLayer() const { return layer_; }
     MdObjOwner* GetOwner() const { return owner_; }

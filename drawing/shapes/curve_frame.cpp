@@ -88,8 +88,7 @@ MbCurve2D* ReadPart(reader& in) {
     auto* curve = dynamic_cast<MbCurve2D*>(obj);
     if (curve && !curve->IsDegenerate()) return curve;
     if (curve) {
-        in.objects().ForgetFrom(before);
-        delete curve;
+        in.drop(curve, before);
     } else if (!DeleteIfOrphan(in, obj, before)) {
         RefuseClass(in, obj, before);
     }

@@ -749,15 +749,12 @@ void MdHatch::Read(reader& in, MdHatch* h) {
     in >> h->fillArea;
 }
 
-void MdHatch::DropRefused(reader& in, std::size_t tableMark) {
-    // The followed curves that came in with this record go with it, once.
-    for (TaCurve* c : fillArea.assCurves)
-        if (!fillArea.boundaries.IsExist(c)) DropBaseCurve(in, tableMark, c);
+void MdHatch::LooseParts(std::vector<TapeBase*>& parts) {
+    // One of its own boundaries that it follows too is taken by it: the
+    // reader leaves that to its destructor.
+    for (TaCurve* c : fillArea.assCurves) ListBaseCurve(parts, c);
     for (PointBoundaries* p : fillArea.pntBoundaries)
-        for (MdCurveSegment& s : p->segments)
-            if (!fillArea.boundaries.IsExist(s.curve)) DropBaseCurve(in, tableMark, s.curve);
-    fillArea.assCurves.Flush();
-    TaSimpObj::DropRefused(in, tableMark);
+        for (const MdCurveSegment& s : p->segments) ListBaseCurve(parts, s.curve);
 }
 
 void MdHatch::Write(writer& out, const MdHatch* h) {

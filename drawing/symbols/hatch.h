@@ -290,8 +290,9 @@ public:
     const MbRect& Gabarit() const { return gabarit; }
     uint8_t HatchFlags() const { return hatchFlags; }
 
-    // Frees the followed curves that came in with a refused record.
-    void DropRefused(reader& in, std::size_t tableMark) override;
+    // The curves it follows (associated curves, the segments of point
+    // regions).
+    void LooseParts(std::vector<TapeBase*>& parts) override;
 
     static void Read(reader& in, MdHatch* hatch);
     static void Write(writer& out, const MdHatch* hatch);

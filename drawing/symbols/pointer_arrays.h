@@ -17,14 +17,12 @@ reader& ReadPointerArray(reader& in, PArray<T>& array) {
     unsigned int count = 0;
     in >> owns >> count;
     for (unsigned int i = 0; i < count && in.good(); ++i) {
-        T* item = in.readPointer<T>(array.Owns());
+        T* item = array.Owns() ? in.readOwnedWhole<T>() : in.readPointer<T>();
         if (!in.good()) {
-            // An owned item cut short goes; one the array only follows stays
-            // listed, so that whoever frees the drawing's objects finds it.
-            if (array.Owns())
-                delete item;
-            else if (item)
-                array.Add(item);
+            // An owned item cut short is gone; one the array only follows
+            // stays listed, so that whoever frees the drawing's objects finds
+            // it.
+            if (item) array.Add(item);
             break;
         }
         if (item) array.Add(item);

@@ -841,12 +841,13 @@ public:
     explicit SearchMemo(Budget budget) : perRoot_(budget == Budget::growing ? kSearchesPerRoot : 0) {}
 
     bool Start(double u1, double u2) {
-        if (starts_ >= kMaxSearches + perRoot_ * roots_.size() || !std::isfinite(u1) || !std::isfinite(u2))
-            return false;
+        if (Spent() || !std::isfinite(u1) || !std::isfinite(u2)) return false;
         if (!tried_.insert({u1, u2}).second) return false;
         ++starts_;
         return true;
     }
+    // Whether no search starts any more.
+    bool Spent() const { return starts_ >= kMaxSearches + perRoot_ * roots_.size(); }
     bool Known(double u1, double u2) const {
         return Seek(u1, u2, [](const Root& r) { return !r.placed; });
     }
@@ -1123,8 +1124,48 @@ constexpr double kChordBow = 0.1;
 constexpr int kRetryDepth = 2;
 
 // What a search from a start of two pieces met: a root within the pieces, a
-// root beyond them, or no root.
-enum class SearchMet { within, beyond, nothing };
+// root beyond them, or no root; or that no search starts any more (the
+// searches' budget is spent).
+enum class SearchMet { within, beyond, nothing, spent };
+
+// What the pairs of pieces of one scan (ChordStarts, SelfChordStarts) may
+// spend together, at every depth, in proportion to the pieces: halvings, a
+// few thousand and some dozens a piece, far more than any curve spends whose
+// pieces each meet a few others; and levels of evaluation (those that
+// offsets and contours count, EvaluationLevels), the searches' included, a
+// million and some hundreds a piece, so that an offset of a contour of
+// offsets nested deep gets as far as its pieces allow whatever the depth.
+// The pieces of a tangle where each meets most others (an offset of a
+// contour of offsets looping over itself) come nearer than their bows in
+// some million pairs: their halvings stop where the halvings are spent, and
+// the pairs whose chords cross still start their searches. A scan whose
+// searches are spent (SearchMet::spent) or that has spent its levels stops.
+class ChordBudget {
+public:
+    explicit ChordBudget(size_t pieces)
+        : halvings_(kBaseHalvings + kHalvingsPerPiece * double(pieces)),
+          levels_(kBaseLevels + kLevelsPerPiece * double(pieces)),
+          levelsBefore_(g_evaluationLevels) {}
+    bool Halve() {
+        if (halvings_ < 1.0) return false;
+        halvings_ -= 1.0;
+        return true;
+    }
+    void Stop() { stopped_ = true; }
+    bool Stopped() {
+        // The count wraps: only the difference is read.
+        if (!stopped_ && double(g_evaluationLevels - levelsBefore_) > levels_) stopped_ = true;
+        return stopped_;
+    }
+
+private:
+    static constexpr double kBaseHalvings = 4096.0, kHalvingsPerPiece = 64.0;
+    static constexpr double kBaseLevels = 1 << 20, kLevelsPerPiece = 256.0;
+    double halvings_;
+    const double levels_;
+    const unsigned levelsBefore_;
+    bool stopped_ = false;
+};
 
 // A start for the pieces a (on c1) and b (on c2) when their chords cross, or
 // pass closer than the bow of their pieces: where the chords come nearest,
@@ -1143,7 +1184,8 @@ enum class SearchMet { within, beyond, nothing };
 // started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
-               Joint joint, int depth, bool nearest, Start& start, int retries = 0) {
+               Joint joint, int depth, bool nearest, Start& start, ChordBudget& budget, int retries = 0) {
+    if (budget.Stopped()) return false;
     const MbCartPoint &pa = a.p0, &pb = a.p1;
     const MbVector ab = pb - pa;
     const MbCartPoint &pc = b.p0, &pd = b.p1;
@@ -1193,7 +1235,7 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         const bool near = best <= reach;
         if (!near && !TurnsBackAtJoint(a, b, joint)) return false;
         bool started = false;
-        if (depth > 0) {
+        if (depth > 0 && budget.Halve()) {
             ChordPiece halvesA[2], halvesB[2];
             a.Halve(c1, halvesA);
             b.Halve(c2, halvesB);
@@ -1209,8 +1251,9 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                     // where no chords cross. Other corners (an offset's are
                     // many) need no such start.
                     const bool offNode = j == Joint::none && TurnsNearlyBackAtJoint(a, b, joint);
-                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, retries) ||
-                              started;
+                    started =
+                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, budget, retries) ||
+                        started;
                 }
             }
         }
@@ -1223,14 +1266,15 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         // A search that met no root at all ran off as well: chords that
         // cross, or pass near at a small angle, have halves that start nearer.
         const SearchMet met = start(t, v, a, b);
-        if (met == SearchMet::within || retries <= 0) return true;
+        if (met == SearchMet::spent) budget.Stop();
+        if (met == SearchMet::within || met == SearchMet::spent || retries <= 0 || !budget.Halve()) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
         for (int x = 0; x < 2; ++x)
             for (int y = 0; y < 2; ++y)
                 ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y),
-                          PairDepth(HalvesJoint(joint, x, y)), true, start, retries - 1);
+                          PairDepth(HalvesJoint(joint, x, y)), true, start, budget, retries - 1);
     } else {
         start(t, v, a, b);
     }
@@ -1239,9 +1283,10 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
 
 template <class Start>
 void ChordPair(const MbCurve2D& c1, const Chords& a, size_t i, const MbCurve2D& c2, const Chords& b, size_t j,
-               Joint joint, Start& start, int retries) {
+               Joint joint, Start& start, ChordBudget& budget, int retries) {
     ChordPair(c1, ChordPiece{a.t[i], a.t[i + 1], a.p[i], a.p[i + 1]}, c2,
-              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start, retries);
+              ChordPiece{b.t[j], b.t[j + 1], b.p[j], b.p[j + 1]}, joint, kChordDepth, true, start, budget,
+              retries);
 }
 
 // The rounding of the coordinates of two points: a chord between them no
@@ -1274,9 +1319,10 @@ MbRect ChordBox(const MbCartPoint& p0, const MbCartPoint& p1) {
 template <class Start>
 void ChordStarts(const MbCurve2D& c1, const Chords& a, const MbCurve2D& c2, const Chords& b, BoxGrid& grid,
                  Start start, int retries = 0) {
-    for (size_t i = 0; i < a.Count(); ++i)
+    ChordBudget budget(a.Count() + b.Count());
+    for (size_t i = 0; i < a.Count() && !budget.Stopped(); ++i)
         for (const uint32_t j : grid.Near(ChordBox(a.p[i], a.p[i + 1])))
-            ChordPair(c1, a, i, c2, b, j, Joint::none, start, retries);
+            ChordPair(c1, a, i, c2, b, j, Joint::none, start, budget, retries);
 }
 
 BoxGrid ChordGrid(const Chords& b) {
@@ -1337,13 +1383,14 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
     // there) does not join its last piece to its first: they may cross
     // anywhere, next to the seam too.
     const bool seamJoins = closed && m > 0 && a.p[0].DistanceToPoint(a.p[n]) <= Math::LengthEps;
-    for (size_t i = 0; i < m; ++i) {
+    ChordBudget budget(m);
+    for (size_t i = 0; i < m && !budget.Stopped(); ++i) {
         for (const uint32_t j : grid.Near(grid.Box(uint32_t(i)))) {
             if (j <= i) continue;
             const Joint joint = j == i + 1                           ? Joint::endStart
                                 : seamJoins && i == 0 && j + 1 == m ? Joint::startEnd
                                                                      : Joint::none;
-            ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start,
+            ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start, budget,
                       speeds ? kRetryDepth : 0);
         }
     }
@@ -3084,7 +3131,7 @@ void CurveSelfIntersect(const MbCurve2D& curve, SArray<MbCrossPoint>& result) {
         // these pieces: their halves are looked at, as where the search ran
         // off them. A short fast span that runs across a long piece twice
         // holds a second crossing that the search from the node never meets.
-        if (met < 0) return SearchMet::beyond;
+        if (met < 0) return memo.Spent() ? SearchMet::spent : SearchMet::beyond;
         if (met == 0) return SearchMet::nothing;
         return (within(a, u1) && within(b, u2)) || (within(a, u2) && within(b, u1)) ? SearchMet::within
                                                                                      : SearchMet::beyond;

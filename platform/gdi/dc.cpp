@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -256,9 +257,21 @@ public:
     static cairo_status_t Take(void* closure, const unsigned char* data, unsigned int length) {
         auto* self = static_cast<PrinterFile*>(closure);
         self->pending_.append(reinterpret_cast<const char*>(data), length);
-        if (self->pending_.size() >= kBlock && !self->Flush()) return CAIRO_STATUS_WRITE_ERROR;
+        if (self->pending_.size() >= kBlock) {
+            if (self->going && !self->going()) self->file_.Fail(ECANCELED);
+            if (!self->Flush()) return CAIRO_STATUS_WRITE_ERROR;
+        }
         return self->file_.Ready() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     }
+
+    // Runs a long step of the PDF's output where the runner says.
+    void RunStep(const std::function<void()>& step) const {
+        if (runner) runner(step);
+        else step();
+    }
+
+    PrintStepRunner runner;
+    std::function<bool()> going;
 
     // Writes what is gathered; false once any write failed.
     bool Flush() {
@@ -440,7 +453,9 @@ int EndPage(HDC hdc) {
     if (!dc || dc->kind != DcKind::Printer || !dc->pageStarted) return 0;
     if (dc->recording) dc->Log("EndPage()");
     GdiFlush();
-    cairo_show_page(dc->cr);
+    cairo_t* cr = dc->cr;
+    if (dc->printerFile) dc->printerFile->RunStep([cr] { cairo_show_page(cr); });
+    else cairo_show_page(cr);
     dc->pageStarted = false;
     dc->pageDrawn = false;
     return 1;
@@ -451,13 +466,23 @@ int EndDoc(HDC hdc) {
     if (!dc || dc->kind != DcKind::Printer || !dc->docStarted) return 0;
     if (dc->recording) dc->Log("EndDoc()");
     if (dc->pageStarted) EndPage(hdc);
-    cairo_surface_finish(dc->surface);
+    cairo_surface_t* pdf = dc->surface;
+    if (dc->printerFile) dc->printerFile->RunStep([pdf] { cairo_surface_finish(pdf); });
+    else cairo_surface_finish(pdf);
     const bool whole = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     dc->docStarted = false;
     dc->DetachSurface();
     // cairo's status does not show every failed write: the file does.
     const std::unique_ptr<PrinterFile> file = std::move(dc->printerFile);
     return file && file->Commit(whole) ? 1 : 0;
+}
+
+bool SetPrintWork(HDC hdc, PrintStepRunner runner, std::function<bool()> going) {
+    DeviceContext* dc = LiveDC(hdc);
+    if (!dc || !dc->printerFile) return false;
+    dc->printerFile->runner = std::move(runner);
+    dc->printerFile->going = std::move(going);
+    return true;
 }
 
 int AbortDoc(HDC hdc) {

@@ -22,6 +22,7 @@
 // A context can record every call made on it as one text line per call
 // ("LineTo(0,0)"), for tests of the code that draws.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,16 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+// Where a printer's long steps run, the output of a page and of the
+// document's end to its file: by default where EndPage and EndDoc are
+// called. A program with windows hands them to a runner that keeps its
+// windows answering meanwhile: it calls the step once, on a thread of its
+// own (the step touches nothing but the printer's PDF and its file), and
+// returns when it is over. `going` is asked (on that thread) before each
+// block of the file is written; false ends the document (ECANCELED, the
+// file of that name as it was).
+using PrintStepRunner = std::function<void(const std::function<void()>& step)>;
+bool SetPrintWork(HDC dc, PrintStepRunner runner, std::function<bool()> going);
 
 int GetDeviceCaps(HDC dc, int index);
 // number * numerator / denominator in 64 bits, rounded half away from zero;

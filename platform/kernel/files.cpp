@@ -1,6 +1,7 @@
 // Entries and open files of the kernel layer.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,7 +20,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <linux/sockios.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,10 +129,14 @@ constexpr const char kLinkedMark[] = "z5~";
 
 // The folder of a host path ("." for a bare name) and the first part of
 // the names of its replacements (".<name>."), the name cut so that the
-// prefix, a mark and the longest inode number fit the folder's limit.
-std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget) {
+// prefix, a mark and the longest inode number fit the folder's limit. The
+// short form is "." alone: where a file system refuses or loses names
+// derived from the target's (FAT through FUSE, beside other long names), a
+// replacement is made under a short name in the same folder.
+std::pair<std::string, std::string> ReplacementPlace(const std::string& hostTarget, bool shortForm = false) {
     const size_t slash = hostTarget.rfind('/');
     std::string folder = HostFolderOf(hostTarget);
+    if (shortForm) return {folder, "."};
     std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
     const size_t limit = NameLimitOf(folder), extra = 2 + 3 + 16;
     if (name.size() + extra > limit) {
@@ -154,10 +161,10 @@ std::string InodeText(ino_t inode) {
 
 // The name under which the new file open as `fd` is linked beside its
 // target; empty (errno set) when the file cannot be told.
-std::string LinkedName(const std::string& hostTarget, int fd) {
+std::string LinkedName(const std::string& hostTarget, int fd, bool shortForm = false) {
     struct stat st {};
     if (Uninterrupted([&] { return ::fstat(fd, &st); }) != 0) return {};
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
     return InFolder(folder, prefix + kLinkedMark + InodeText(st.st_ino));
 }
 
@@ -165,18 +172,22 @@ std::string LinkedName(const std::string& hostTarget, int fd) {
 // name and at once renamed after its own inode: the file open anew under
 // that name (`fd`, for its writes), the descriptor it was made with, which
 // keeps holding the lock (`lock`), and its name; -1 with the errno value of
-// the failure (nothing left). Some file systems (FAT through FUSE) lose what
-// is written through a descriptor opened before a rename of its file, so
+// the failure (nothing left), `lost` when a rename said it was done and no
+// file had the new name after it. Some file systems (FAT through FUSE) lose
+// what is written through a descriptor opened before a rename of its file, so
 // nothing is written through the first one.
-int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err) {
-    std::string pending = ReplacementPattern(hostTarget);
+int MakeLinkedFileNamed(const std::string& hostTarget, bool shortForm, std::string& name, int& lock, int& err,
+                        bool& lost) {
+    const auto [folder, prefix] = ReplacementPlace(hostTarget, shortForm);
+    std::string pending = InFolder(folder, prefix + kPendingMark + "XXXXXX");
+    lost = false;
     const int made = ::mkostemp(pending.data(), O_CLOEXEC);
     if (made < 0) {
         err = errno;
         return -1;
     }
     err = Uninterrupted([&] { return ::flock(made, LOCK_EX | LOCK_NB); }) != 0 ? errno : 0;
-    const std::string linked = err ? std::string() : LinkedName(hostTarget, made);
+    const std::string linked = err ? std::string() : LinkedName(hostTarget, made, shortForm);
     bool renamed = false;
     if (!err) {
         renamed = !linked.empty() && Uninterrupted([&] { return ::rename(pending.c_str(), linked.c_str()); }) == 0;
@@ -187,11 +198,13 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
         fd = Uninterrupted([&] { return ::open(linked.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC); });
         struct stat first {};
         struct stat again {};
-        if (fd < 0)
+        if (fd < 0) {
             err = errno ? errno : EIO;
-        else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
-                 first.st_dev != again.st_dev)
+            lost = err == ENOENT;
+        } else if (::fstat(made, &first) != 0 || ::fstat(fd, &again) != 0 || first.st_ino != again.st_ino ||
+                   first.st_dev != again.st_dev) {
             err = EIO; // not the file made: nothing of it is written
+        }
     }
     if (err) {
         ::unlink((renamed ? linked : pending).c_str());
@@ -204,12 +217,26 @@ int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, 
     return fd;
 }
 
+// Whether a failure to give a new file a name derived from the target's may
+// be the file system's refusal of that name: too long for it, or a name it
+// cannot hold (EINVAL, EILSEQ, EPERM).
+bool RefusedAsName(int err) { return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ || err == EPERM; }
+
+// A new file made by name (above). It is made where the file system makes no
+// file without a name: such file systems (FAT through FUSE) are the ones that
+// refuse, or lose at a rename, names as long as those derived from a long
+// name of the target's beside other long names, so the short names serve.
+// A pending file is removed as left by a killed replacement when it is seen
+// in the moment between its making and its lock: it is made anew then.
+int MakeLinkedFile(const std::string& hostTarget, std::string& name, int& lock, int& err, bool& lost) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = MakeLinkedFileNamed(hostTarget, true, name, lock, err, lost);
+        if (fd >= 0 || err != ENOENT || lost || attempt == 2) return fd;
+    }
+}
+
 // The name by which this process reaches a file it holds open.
 std::string OpenFileName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// How long a write to what does not wait (a pipe or device opened without
-// waiting) may move nothing before it is given up.
-constexpr int kDirectPatienceMs = 1000;
 
 // Writes all of `n` bytes; the errno value of a failure, 0 when all went. A
 // file opened without waiting that takes nothing for the patience fails with
@@ -220,7 +247,7 @@ int WriteFully(int fd, const char* p, size_t n) {
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd room{fd, POLLOUT, 0};
-            const int ready = ::poll(&room, 1, kDirectPatienceMs);
+            const int ready = ::poll(&room, 1, kDirectWritePatienceMs);
             if (ready == 0) return ETIMEDOUT;
             if (ready < 0 && errno != EINTR) return errno;
             continue;
@@ -340,19 +367,10 @@ int DiskErrnoOfError(uint32_t error) {
     }
 }
 
-// A pipe that does not wait is given room for the whole of `contents` (an
-// open file) where the system allows, so that a reader that reads in bursts
-// is not taken for one that has stopped.
-void WidenPipe(int pipe, int contents) {
-    struct stat st {};
-    if (::fstat(contents, &st) != 0 || st.st_size <= 0) return;
-    long most = 0;
-    if (FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
-        if (std::fscanf(limit, "%ld", &most) != 1) most = 0;
-        std::fclose(limit);
-    }
-    const long wanted = std::min<long>(long(st.st_size), most);
-    if (wanted > ::fcntl(pipe, F_GETPIPE_SZ)) ::fcntl(pipe, F_SETPIPE_SZ, int(wanted));
+// Whether a refusal (EPERM, EACCES) of a write of `host` came of a full
+// disk: FAT through FUSE answers so when it has no free block left.
+bool RefusedForRoom(int err, const std::string& host) {
+    return (err == EPERM || err == EACCES) && !host.empty() && FolderIsFull(HostFolderOf(host));
 }
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE
@@ -392,20 +410,6 @@ DirectWriteDriver& Driver() {
     return driver;
 }
 
-// A direct write carried out where it is: each step waits for room in the
-// target, where it was opened waiting as long as that takes, else up to the
-// patience.
-int CopyInPlace(DirectCopy& copy, bool wait) {
-    for (;;) {
-        if (const int err = copy.Step()) return err;
-        if (copy.Done()) return 0;
-        pollfd room{copy.Target(), POLLOUT, 0};
-        const int ready = ::poll(&room, 1, wait ? -1 : kDirectPatienceMs);
-        if (ready == 0) return ETIMEDOUT;
-        if (ready < 0 && errno != EINTR) return errno;
-    }
-}
-
 // The last direct write of this thread: the target (by its device and
 // inode), how much of it the target took, and of how much.
 struct DirectWriteNote {
@@ -424,11 +428,16 @@ bool DirectWritesWait() { return g_directWritesWait; }
 
 void SetDirectWriteDriver(DirectWriteDriver driver) { Driver() = std::move(driver); }
 
+DirectCopy::DirectCopy(int from, int to, uint64_t total) : from_(from), to_(to), total_(total) {
+    struct stat st {};
+    if (::fstat(to, &st) == 0) kind_ = unsigned(st.st_mode & S_IFMT);
+}
+
 int DirectCopy::Step() {
     char buffer[64 * 1024];
     // A few blocks at a time: a target that takes all at once (a device)
     // leaves its writer's window time to answer between the steps.
-    for (int block = 0; block < 4 && !Done(); ++block) {
+    for (int block = 0; block < 4 && !Written(); ++block) {
         const size_t want = size_t(std::min<uint64_t>(sizeof buffer, total_ - written_));
         const ssize_t got = Uninterrupted([&] { return ::pread(from_, buffer, want, off_t(written_)); });
         if (got < 0) return errno;
@@ -438,22 +447,36 @@ int DirectCopy::Step() {
         if (put == 0) return ENOSPC;
         written_ += uint64_t(put);
     }
+    if (!Written() || drained_) return 0;
+    // All went in: done once the reader has taken it, failed where the
+    // reader went away with some of it still unread.
+    if (Waiting() == 0) {
+        drained_ = true;
+        return 0;
+    }
+    pollfd gone{to_, 0, 0};
+    if (Uninterrupted([&] { return ::poll(&gone, 1, 0); }) > 0 && (gone.revents & (POLLERR | POLLHUP)))
+        return EPIPE;
     return 0;
 }
 
-uint64_t DirectCopy::Taken() const {
-    struct stat st {};
+uint64_t DirectCopy::Waiting() const {
+    // A pipe tells what it holds; a socket and a terminal what they have not
+    // sent (a device that is neither answers nothing: it took what it took).
     int waiting = 0;
-    if (::fstat(to_, &st) != 0 || !S_ISFIFO(st.st_mode) || ::ioctl(to_, FIONREAD, &waiting) != 0 || waiting < 0)
-        return written_;
-    return written_ - std::min<uint64_t>(written_, uint64_t(waiting));
+    const unsigned long ask = kind_ == S_IFIFO ? FIONREAD : kind_ == S_IFSOCK ? SIOCOUTQ : TIOCOUTQ;
+    if ((kind_ != S_IFIFO && kind_ != S_IFSOCK && kind_ != S_IFCHR) || ::ioctl(to_, ask, &waiting) != 0 ||
+        waiting < 0)
+        return 0;
+    return uint64_t(waiting);
 }
 
-// The pipe is emptied by one read as large as the pipe (WidenPipe may have
-// made it hold a megabyte): a pipe hands one read all it holds at once, so
-// a reader reading meanwhile gets what came before it or nothing. Reading in
-// smaller pieces let the reader take a piece between two of ours, and it
-// got the text with holes in it.
+uint64_t DirectCopy::Taken() const { return written_ - std::min<uint64_t>(written_, Waiting()); }
+
+// The pipe is emptied by one read as large as the pipe: a pipe hands one
+// read all it holds at once, so a reader reading meanwhile gets what came
+// before it or nothing. Reading in smaller pieces let the reader take a
+// piece between two of ours, and it got the text with holes in it.
 void DirectCopy::TakeBack(const std::string& host) {
     const int fd = Uninterrupted([&] { return ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return;
@@ -462,6 +485,33 @@ void DirectCopy::TakeBack(const std::string& host) {
     for (ssize_t got; (got = Uninterrupted([&] { return ::read(fd, buffer.data(), buffer.size()); })) > 0;)
         written_ -= std::min<uint64_t>(written_, uint64_t(got));
     ::close(fd);
+}
+
+int CopyDirectly(DirectCopy& copy) {
+    using Clock = std::chrono::steady_clock;
+    uint64_t taken = copy.Taken();
+    Clock::time_point moved = Clock::now();
+    // While the reader reads what is written: a look every few milliseconds,
+    // less often the longer it takes.
+    int look = 2;
+    for (;;) {
+        if (const int err = copy.Step()) return err;
+        if (copy.Done()) return 0;
+        const Clock::time_point now = Clock::now();
+        if (const uint64_t nowTaken = copy.Taken(); nowTaken != taken) {
+            taken = nowTaken;
+            moved = now;
+        } else if (now - moved >= std::chrono::milliseconds(kDirectWritePatienceMs)) {
+            return ETIMEDOUT;
+        }
+        const int left = int(kDirectWritePatienceMs -
+                             std::chrono::duration_cast<std::chrono::milliseconds>(now - moved).count());
+        // Room to write, or (all written) the reader going away, wakes it.
+        pollfd room{copy.Target(), short(copy.Written() ? 0 : POLLOUT), 0};
+        const int ready = ::poll(&room, 1, std::max(1, copy.Written() ? std::min(look, left) : left));
+        if (ready < 0 && errno != EINTR) return errno;
+        if (copy.Written()) look = std::min(look * 2, 100);
+    }
 }
 
 bool LastDirectWriteTaken(const std::string& host, uint64_t& taken, uint64_t& total) {
@@ -509,7 +559,11 @@ std::string WriteFailureWords(const std::string& host, uint32_t error) {
 
 WriteFault WriteFaultOfTarget(const std::string& host, uint32_t error) {
     const WriteFault fault = CheckWritableHostFile(host);
-    return fault == WriteFault::none ? WriteFaultOfError(error) : fault;
+    if (fault != WriteFault::none) return fault;
+    // A write the file system refused for want of room (above).
+    const WriteFault said = WriteFaultOfError(error);
+    return said == WriteFault::noFolderAccess && RefusedForRoom(ErrnoOfError(error), host) ? WriteFault::noSpace
+                                                                                            : said;
 }
 
 std::string ReplacementPattern(const std::string& hostTarget) {
@@ -518,26 +572,31 @@ std::string ReplacementPattern(const std::string& hostTarget) {
 }
 
 void RemoveStaleReplacements(const std::string& hostTarget) {
-    const auto [folder, prefix] = ReplacementPlace(hostTarget);
-    const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+    const std::string folder = HostFolderOf(hostTarget);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    // Each with the inode its name tells; 0 for a pending name.
+    // Each with the inode its name tells; 0 for a pending name. The names
+    // derived from the target's, and the short ones of its folder.
     std::vector<std::pair<std::string, ino_t>> stale;
+    const std::string prefixes[] = {ReplacementPlace(hostTarget).second, ReplacementPlace(hostTarget, true).second};
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
-            std::all_of(name.begin() + long(pendingLead.size()), name.end(),
-                        [](unsigned char c) { return std::isalnum(c); })) {
-            stale.emplace_back(InFolder(folder, name), 0);
-            continue;
+        for (const std::string& prefix : prefixes) {
+            const std::string linkedLead = prefix + kLinkedMark, pendingLead = prefix + kPendingMark;
+            if (name.size() == pendingLead.size() + 6 && name.starts_with(pendingLead) &&
+                std::all_of(name.begin() + long(pendingLead.size()), name.end(),
+                            [](unsigned char c) { return std::isalnum(c); })) {
+                stale.emplace_back(InFolder(folder, name), 0);
+                break;
+            }
+            if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
+            const std::string number = name.substr(linkedLead.size());
+            char* end = nullptr;
+            const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
+            if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
+            stale.emplace_back(InFolder(folder, name), ino_t(inode));
+            break;
         }
-        if (name.size() <= linkedLead.size() || !name.starts_with(linkedLead)) continue;
-        const std::string number = name.substr(linkedLead.size());
-        char* end = nullptr;
-        const unsigned long long inode = std::strtoull(number.c_str(), &end, 16);
-        if (*end || inode == 0 || InodeText(ino_t(inode)) != number) continue;
-        stale.emplace_back(InFolder(folder, name), ino_t(inode));
     }
     ::closedir(dir);
     for (const auto& [host, inode] : stale) {
@@ -909,7 +968,10 @@ std::string WriteErrorText(int err, const std::string& host) {
     case EDQUOT: return "the disk is full";
     case EIO: return "input/output error";
     case EACCES:
-    case EPERM: return "no permission to write it";
+    case EPERM:
+        if (RefusedForRoom(err, host))
+            return "the disk is full (its file system refused the write)";
+        return "no permission to write it";
     case EROFS: return "the file system is read-only";
     case ENAMETOOLONG: return "the name is too long";
     case EISDIR: return "is a folder";
@@ -923,9 +985,18 @@ std::string WriteErrorText(int err, const std::string& host) {
         if (host.empty() || ::stat(host.c_str(), &st) != 0 || S_ISFIFO(st.st_mode)) return "no program reads it";
         return S_ISSOCK(st.st_mode) ? "it is a socket" : std::strerror(err);
     }
-    case ETIMEDOUT: return "its reader stopped taking it";
-    case EPIPE: return "its reader closed it";
-    case ECANCELED: return "the write was cancelled";
+    case ETIMEDOUT:
+    case EPIPE:
+    case ECANCELED: {
+        std::string text = err == ETIMEDOUT ? "its reader stopped taking it"
+                           : err == EPIPE   ? "its reader closed it"
+                                            : "the write was cancelled";
+        uint64_t taken = 0, total = 0;
+        if (!host.empty() && LastDirectWriteTaken(host, taken, total))
+            text += "; it took " + std::to_string(taken) + " of " + std::to_string(total) + " bytes";
+        return text;
+    }
+    case EBUSY: return "another program holds it open";
     case 0: return "it could not be written whole";
     default: return std::strerror(err);
     }
@@ -936,6 +1007,7 @@ std::string WriteFailureText(const std::string& host, uint32_t error) {
     // A fault the check cannot name leaves its error as the last one.
     if (fault == WriteFault::failed) error = GetLastError();
     else if (fault != WriteFault::none) return WriteFaultText(fault);
+    if (error == ERROR_SHARING_VIOLATION) return WriteErrorText(EBUSY);
     // Without an error the write was taken but did not stand whole (its
     // read-back refused it): told as a replacement tells it.
     return WriteErrorText(ErrnoOfError(error), host);
@@ -991,7 +1063,7 @@ FileReplacement::FileReplacement(const std::string& hostTarget, bool hold) {
     // Where the file system has none such: a new file by name; whoever
     // writes it then holds it locked.
     int err = 0;
-    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err);
+    fd_ = MakeLinkedFile(target_, newName_, lockFd_, err, lost_);
     if (fd_ < 0) {
         Failed(err);
         return;
@@ -1044,15 +1116,20 @@ bool FileReplacement::Commit() {
     if (direct_) return CommitDirectly();
     int err = Settle();
     if (!err && !linked_) {
-        // Named only now, just before its rename.
-        const std::string linked = LinkedName(target_, fd_);
-        if (!linked.empty() && Uninterrupted([&] {
-                                   return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, linked.c_str(),
-                                                   AT_SYMLINK_FOLLOW);
-                               }) == 0) {
-            newName_ = linked;
+        // Named only now, just before its rename: after the target, or by
+        // a short name where the file system refuses that one.
+        const auto linkAs = [&](const std::string& name) {
+            if (name.empty() || Uninterrupted([&] {
+                                    return ::linkat(AT_FDCWD, newName_.c_str(), AT_FDCWD, name.c_str(),
+                                                    AT_SYMLINK_FOLLOW);
+                                }) != 0)
+                return false;
+            newName_ = name;
             linked_ = true;
-        } else {
+            return true;
+        };
+        const std::string linked = LinkedName(target_, fd_);
+        if (!linkAs(linked) && !(!linked.empty() && RefusedAsName(errno) && linkAs(LinkedName(target_, fd_, true)))) {
             err = errno ? errno : EIO;
             // A file system that makes files without a name but has no hard
             // links to give them one: the contents go to a file made by name.
@@ -1094,7 +1171,7 @@ int FileReplacement::NameByCopy() {
     int err = 0;
     std::string name;
     int lock = -1;
-    const int fd = MakeLinkedFile(target_, name, lock, err);
+    const int fd = MakeLinkedFile(target_, name, lock, err, lost_);
     if (fd < 0) return err;
     if (!err) err = CopyAll(fd_, fd);
     ::close(fd_);
@@ -1105,26 +1182,46 @@ int FileReplacement::NameByCopy() {
     return err ? err : Settle();
 }
 
+namespace {
+
+// Opens what is written to directly, without waiting. A pipe that no
+// program reads answers ENXIO: where writes wait, a program is waited for,
+// up to the patience.
+int OpenDirectTarget(const std::string& target, bool wait) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const int out = Uninterrupted(
+            [&] { return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+        if (out >= 0 || errno != ENXIO || !wait) return out;
+        struct stat st {};
+        if (::stat(target.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) ||
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kDirectWritePatienceMs)) {
+            errno = ENXIO;
+            return -1;
+        }
+        ::usleep(20 * 1000);
+    }
+}
+
+} // namespace
+
 bool FileReplacement::CommitDirectly() {
-    // Without waiting, a pipe that no program reads fails at once (ENXIO).
     const bool wait = DirectWritesWait();
     t_lastDirectWrite = {};
-    const int out = Uninterrupted(
-        [&] { return ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)); });
+    const int out = OpenDirectTarget(target_, wait);
     if (out < 0) return Failed(errno);
     struct stat st {};
     int err = Uninterrupted([&] { return ::fstat(out, &st); }) == 0 && S_ISREG(st.st_mode) &&
                       Uninterrupted([&] { return ::ftruncate(out, 0); }) != 0
                   ? errno
                   : 0;
-    if (!err && !wait && S_ISFIFO(st.st_mode)) WidenPipe(out, fd_);
     const PipeSignalHeld held;
     struct stat contents {};
     if (!err && Uninterrupted([&] { return ::fstat(fd_, &contents); }) != 0) err = errno;
     if (!err) {
         DirectCopy copy(fd_, out, uint64_t(contents.st_size));
         // A program with a window writes in its loop, answering as it writes.
-        err = !wait && Driver() ? Driver()(copy, target_) : CopyInPlace(copy, wait);
+        err = !wait && Driver() ? Driver()(copy, target_) : CopyDirectly(copy);
         // A write given up leaves its reader no more than it had taken, which
         // is what the user is told it got.
         if (err && S_ISFIFO(st.st_mode)) copy.TakeBack(target_);
@@ -1156,6 +1253,7 @@ void FileReplacement::Discard() {
 std::string FileReplacement::Why() const {
     // A loop of links (or what else the check could not tell) is told in
     // the system's words.
+    if (lost_) return "the file system lost the new file when it renamed it";
     return fault_ != WriteFault::none && fault_ != WriteFault::failed ? WriteFaultText(fault_)
                                                                       : WriteErrorText(error_, target_);
 }
@@ -1213,15 +1311,35 @@ FileRewrite::FileRewrite(const std::string& hostTarget) {
         return;
     }
     // Opened and locked as a writer in place opens it: a file this user may
-    // not write, or one another writer holds, is refused here.
-    old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    if (old_ < 0 && errno != ENOENT) {
-        error_ = errno;
-        return;
-    }
-    if (old_ >= 0 && Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) != 0) {
-        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
-        return;
+    // not write is refused here, and so is one another writer keeps; one that
+    // another rewrite holds is waited for, and then it is the file that
+    // rewrite put in its place that is copied, so that neither change is lost.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSharingPatienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        old_ = Uninterrupted([&] { return ::open(target_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
+        if (old_ < 0 && errno != ENOENT) {
+            error_ = errno;
+            return;
+        }
+        if (old_ < 0) break;
+        if (Uninterrupted([&] { return ::flock(old_, LOCK_EX | LOCK_NB); }) == 0) {
+            // Still the file of that name (not one a rewrite just replaced)?
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(old_, &held) == 0 && ::stat(target_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                break;
+        } else if (errno != EWOULDBLOCK) {
+            error_ = errno;
+            return;
+        }
+        ::close(old_);
+        old_ = -1;
+        if (std::chrono::steady_clock::now() >= until) {
+            error_ = EBUSY;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
     }
     const int copy = ::memfd_create("z5-rewrite", MFD_CLOEXEC);
     if (copy < 0 || (old_ >= 0 && (error_ = CopyAll(old_, copy)) != 0)) {
@@ -1493,6 +1611,17 @@ FileHandle CreateUniqueFile(std::string& pattern) {
         SetLastError(ERROR_SUCCESS);
     }
     return handle;
+}
+
+FileHandle OpenExclusive(std::string_view name, int patienceMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        FileHandle file = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+        if (file.IsValid() || GetLastError() != ERROR_SHARING_VIOLATION ||
+            std::chrono::steady_clock::now() >= until)
+            return file;
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace plat

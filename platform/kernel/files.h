@@ -274,19 +274,25 @@ bool FlushFolder(std::string_view folder);
 // A file replaced safely (a document, a settings file) gets its new contents
 // in a new file without a name in the target's folder, which is linked under
 // a hidden name only just before its rename over the target: ".<name>.z5~"
-// and the number of its own inode. Where the file system cannot make a file
-// without a name, the new file is made under a pending name (the pattern
-// below), held locked and at once renamed to that hidden name (where it
-// makes one but has no hard links to name it, the new contents are copied
-// into such a file when they are complete). <name> is cut
-// (at a character's end) so that these names fit the folder, and any name
-// the folder takes can be replaced. Whoever holds such a file under its
-// hidden name holds it locked (flock, exclusively).
+// and the number of its own inode (<name> cut at a character's end so that
+// these names fit the folder, and any name the folder takes can be
+// replaced); where the file system refuses that name (too long for it, or one
+// it cannot hold), ".z5~" and the inode number. Where the file system cannot
+// make a file without a name, the new file is made under a short pending
+// name, ".z5-XXXXXX", held locked and at once renamed to the short hidden
+// name (where it makes one but has no hard links to name it, the new
+// contents are copied into such a file when they are complete): such file
+// systems (FAT through FUSE) refuse, or lose at a rename, names as long as
+// those derived from a long name beside other long names. Whoever holds such
+// a file under its hidden name holds it locked (flock, exclusively).
 //
-// The pattern of a new file's pending name: ".<name>.z5-XXXXXX".
+// The pattern of a pending name derived from the target's,
+// ".<name>.z5-XXXXXX": what was left under it is removed as what was left
+// under the short one is.
 std::string ReplacementPattern(const std::string& hostTarget);
 // Removes what killed replacements of the target left beside it, as far as
 // it is told by the file itself: a file under a hidden name of the target
+// (or a short one of its folder)
 // that carries its own inode number, or under a pending name and still as it
 // was made there (this user's, owner-only and empty); either with no other
 // name and that no one holds locked. Nothing else is touched, whatever its
@@ -379,6 +385,7 @@ private:
     bool committed_ = false;
     bool durable_ = false;
     bool linked_ = false; // the new file has a name in the target's folder
+    bool lost_ = false;   // the file system lost the new file made by name at its rename
     bool direct_ = false; // the target is written to, not replaced
 };
 
@@ -439,7 +446,9 @@ bool WriteKeepingReason(const std::string& host, const std::function<bool(const 
 // "input/output error", "no permission to write it", ... (the system's text
 // where none of the usual ones fits). ENXIO, told of a pipe that no program
 // reads, is told of the target `host` where it is given and is none: "it is
-// a socket".
+// a socket". A direct write of `host` that its reader had begun to take, and
+// that ended short (its reader went or stopped, or the user ended it), says
+// how much it took: "its reader closed it; it took 1024 of 5000 bytes".
 std::string WriteErrorText(int err, const std::string& host = {});
 // Why a write of `host` failed with the last error `error`, in the words of
 // the tools' and a print run's lines: what the file system tells of the
@@ -450,18 +459,27 @@ std::string WriteFailureText(const std::string& host, uint32_t error);
 
 // ---- pipes and devices ----
 
-// What is no regular file (a pipe, a device) is written to directly, when a
-// FileReplacement commits. A program may wait there as `cp` does (the
-// default): for a program to open a pipe for reading, and for room in it. A
-// program with a window to keep alive turns waiting off: a pipe that no
-// program reads is refused at once (ENXIO), and the write goes on in the
-// program's loop through its driver (below); without one, a write that moves
-// nothing for a second (a reader that has stopped reading, a device that
-// takes nothing) is given up (ETIMEDOUT). Either way a reader that goes away
-// before the end fails the write (EPIPE) and does not end the process, and a
-// write that failed takes back from a pipe what its reader had not read.
+// What is no regular file (a pipe, a socket, a device) is written to
+// directly, when a FileReplacement commits, and the write is done only when
+// its reader has taken the whole file: what still waits in the pipe (or in a
+// socket's or a terminal's queue) when the last byte has gone in is waited
+// for, so that "written" is never said while the reader lacks any of it.
+// Every wait is bounded by one patience: a reader that takes nothing for
+// kDirectWritePatienceMs (one that has not begun to read, or has stopped)
+// ends the write (ETIMEDOUT). A program may wait for a program to open a pipe
+// for reading (the default), up to that patience (then ENXIO). A program with
+// a window to keep alive turns waiting off: a pipe that no program reads is
+// refused at once (ENXIO), and the write goes on in the program's loop
+// through its driver (below). Either way a reader that goes away before it
+// has taken the whole file fails the write (EPIPE) and does not end the
+// process, and a write that failed takes back from a pipe what its reader
+// had not read.
 void SetDirectWritesWait(bool wait);
 bool DirectWritesWait();
+
+// How long a target may take nothing (a reader that has not come, has not
+// begun to read, or has stopped) before its write is given up.
+inline constexpr int kDirectWritePatienceMs = 5000;
 
 // A write to what is no regular file, under way: the contents (an open file,
 // read from its start) go to the target as far as it takes them without
@@ -471,36 +489,48 @@ class DirectCopy {
 public:
     // `from` holds the `total` bytes to write, `to` is the target opened
     // without waiting (where it was opened waiting, each Step waits too).
-    DirectCopy(int from, int to, uint64_t total) : from_(from), to_(to), total_(total) {}
+    DirectCopy(int from, int to, uint64_t total);
 
-    // Writes what the target takes now; 0, or the errno value of a failure
-    // (EPIPE: the reader went away).
+    // Writes what the target takes now; once all is written, looks whether
+    // the reader has taken it. 0, or the errno value of a failure (EPIPE: the
+    // reader went away, also after the last write with bytes left unread).
     int Step();
-    bool Done() const { return written_ >= total_; }
+    // Every byte went into the target.
+    bool Written() const { return written_ >= total_; }
+    // Every byte went into the target and its reader has taken them all.
+    bool Done() const { return Written() && drained_; }
     int Target() const { return to_; }
     uint64_t Total() const { return total_; }
     // What the target took: what was written, less what still waits in the
-    // pipe for its reader.
+    // pipe, the socket or the terminal for its reader.
     uint64_t Taken() const;
     // After a failure: takes back from the pipe `host` what its reader has
     // not read yet, so that the reader gets no more than Taken() says.
     void TakeBack(const std::string& host);
 
 private:
+    // The bytes written that the reader has not taken yet.
+    uint64_t Waiting() const;
     int from_;
     int to_;
     uint64_t total_;
     uint64_t written_ = 0;
+    bool drained_ = false;
+    // The target's kind (its st_mode's type bits).
+    unsigned kind_ = 0;
 };
 
 // Who carries out a direct write where writes do not wait: given the copy
 // and the target's name, it runs Step while its program goes on answering,
 // until the copy is done or fails; the errno value of a failure (ECANCELED
 // when the user ended it, ETIMEDOUT when the target took nothing for the
-// driver's patience). Without a driver the write goes on in place, given up
-// after a second without room (ETIMEDOUT).
+// patience). Without a driver the write goes on in place (CopyDirectly).
 using DirectWriteDriver = std::function<int(DirectCopy& copy, const std::string& host)>;
 void SetDirectWriteDriver(DirectWriteDriver driver);
+// Runs the copy to its end where it is, waiting for room and then for the
+// reader to take the rest, a target that takes nothing for the patience
+// given up (ETIMEDOUT); 0 or the errno value of the failure.
+int CopyDirectly(DirectCopy& copy);
 
 // How much of the last direct write of this thread to `host` (the same pipe
 // or device) its target took, and of how much: false when the last direct
@@ -600,6 +630,16 @@ FileHandle CreatePrivateFile(std::string_view name);
 // letters and digits that make the name new in its folder; `pattern` receives
 // the name made (a system name). ERROR_INVALID_NAME without the six X.
 FileHandle CreateUniqueFile(std::string& pattern);
+
+// How long a writer waits for a file that another holds locked before it
+// takes it for one in use: others hold a file they replace, check or read
+// for a moment only.
+inline constexpr int kSharingPatienceMs = 3000;
+// Opens an existing file for reading and writing, held exclusively, as
+// CreateFile with OPEN_EXISTING and no sharing does, but waits for a lock
+// that another holds for up to `patienceMs`; ERROR_SHARING_VIOLATION when it
+// is still held then.
+FileHandle OpenExclusive(std::string_view name, int patienceMs = kSharingPatienceMs);
 
 // The granularity at which the desktop platform places mapped views: 64 KiB.
 uint32_t AllocationGranularity();

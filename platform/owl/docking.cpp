@@ -20,6 +20,8 @@ int ThicknessOf(TWindow& window, int location) {
     TRect r = window.GetWindowRect();
     return AlongWidth(location) ? r.Height() : r.Width();
 }
+
+bool Shown(TWindow* w) { return w->GetHandle() && (w->GetStyle() & WS_VISIBLE); }
 } // namespace
 
 // ---- Decorated frame ------------------------------------------------------------------
@@ -53,12 +55,11 @@ int TDecoratedFrame::DecorationLocation(const TWindow& decoration) const {
 
 TRect TDecoratedFrame::LayoutDecorations(const TRect& area) {
     TRect left = area;
-    auto visible = [](TWindow* w) { return w->GetHandle() && (w->GetStyle() & WS_VISIBLE); };
     // Top and bottom first across the whole width, then the sides between them.
     for (int pass = 0; pass < 2; ++pass)
         for (const Decoration& d : decorations_) {
             bool across = d.location == alTop || d.location == alBottom;
-            if (across != (pass == 0) || !visible(d.window)) continue;
+            if (across != (pass == 0) || !Shown(d.window)) continue;
             int t = std::max(ThicknessOf(*d.window, d.location), 0);
             TRect r;
             switch (d.location) {
@@ -85,6 +86,19 @@ TRect TDecoratedFrame::LayoutDecorations(const TRect& area) {
     if (left.right < left.left) left.right = left.left;
     if (left.bottom < left.top) left.bottom = left.top;
     return left;
+}
+
+TSize TDecoratedFrame::DecorationsSize() {
+    TSize size(0, 0);
+    for (const Decoration& d : decorations_) {
+        if (!Shown(d.window)) continue;
+        const int t = std::max(ThicknessOf(*d.window, d.location), 0);
+        if (d.location == alTop || d.location == alBottom)
+            size.cy += t;
+        else
+            size.cx += t;
+    }
+    return size;
 }
 
 void TDecoratedFrame::SetupWindow() {

@@ -35,6 +35,10 @@ public:
     // Places the visible decorations inside the area (client coordinates)
     // and returns what is left for the client window.
     TRect LayoutDecorations(const TRect& area);
+    // The room the visible decorations take: the top and bottom ones
+    // together in height, the left and right ones together in width,
+    // whatever the frame's size and however it was laid out last.
+    TSize DecorationsSize();
     // Lays the frame out again (decorations changed); the default places the
     // decorations over the whole client area.
     virtual void Layout();

@@ -117,7 +117,13 @@ struct State {
     std::vector<HWND> topLevels; // z-order, topmost first
     std::map<std::string, ClassRecord> classes;
     std::mutex queueLock;
+    // Posted messages, and the input (keys, the mouse) the display has
+    // delivered, each in the order it came. The loop takes the posted ones
+    // before any input: what a key's handling posted (the page a tab asked
+    // for) is done before the next key is taken, however early that key
+    // was read.
     std::deque<MSG> queue;
+    std::deque<MSG> input;
     int wakeFd = -1;
     bool quit = false;
     int quitCode = 0;
@@ -191,6 +197,9 @@ HWND H(uintptr_t id) { return reinterpret_cast<HWND>(id); }
 
 // The address of a queued key message that goes to the focus (KeyTarget).
 HWND const kToTheFocus = reinterpret_cast<HWND>(intptr_t(-3));
+// The address of a queued mouse message that goes to the window that holds
+// the mouse, or else to the one under its point, when it is taken.
+HWND const kToThePoint = reinterpret_cast<HWND>(intptr_t(-4));
 
 uintptr_t Id(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
@@ -237,6 +246,17 @@ cairo_surface_t* NewSurface(int width, int height, bool seeThrough = false) {
 }
 
 bool SeeThrough(uint32_t exStyle) { return exStyle & WS_EX_TRANSPARENT; }
+
+// A top-level window with a caption or a sizing border (one the user moves
+// and sizes on the desktop) is never larger than all the screens together,
+// whatever size it is asked for: its picture and its children's are bounded
+// by what can be shown.
+void KeepToScreens(uint32_t style, int& width, int& height) {
+    if ((style & WS_CHILD) || !(style & (WS_CAPTION | WS_THICKFRAME))) return;
+    const RECT all = VirtualScreen();
+    width = std::min(width, int(all.right - all.left));
+    height = std::min(height, int(all.bottom - all.top));
+}
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -350,27 +370,46 @@ void KeysAsOf(const MSG& msg) {
     }
 }
 
-bool TakePosted(MSG* msg, HWND filter, bool remove) {
+bool ClaimedOnTaking(const MSG& msg);
+void NoteButton(const MSG& msg);
+bool RouteMouse(MSG& msg, bool remove);
+
+// The first message of a queue for the filter. Input is addressed as it is
+// taken: a key to the focus of that moment, the mouse to the window that
+// holds it or lies under its point then (a click read while a dropped list
+// held the mouse, and taken once it has closed, is the window's beneath);
+// and a button of a click that a popup has claimed since it was read goes
+// nowhere.
+bool TakeQueued(std::deque<MSG>& q, bool input, MSG* msg, HWND filter, bool remove) {
     std::lock_guard<std::mutex> lock(S().queueLock);
-    auto& q = S().queue;
     for (auto it = q.begin(); it != q.end();) {
-        const HWND target = it->hwnd == kToTheFocus ? KeyTarget() : it->hwnd;
-        if (it->hwnd == kToTheFocus && !target) {
+        MSG taken = *it;
+        if (taken.hwnd == kToTheFocus) taken.hwnd = KeyTarget();
+        if (taken.hwnd == kToThePoint && !RouteMouse(taken, false)) taken.hwnd = nullptr;
+        if (!taken.hwnd && (it->hwnd == kToTheFocus || it->hwnd == kToThePoint)) {
             // Nobody to hear it; the keys are as it says all the same.
             if (remove) KeysAsOf(*it);
             it = remove ? q.erase(it) : std::next(it);
             continue;
         }
-        if (filter && !Matches(filter, target)) {
+        if (filter && !Matches(filter, taken.hwnd)) {
             ++it;
             continue;
         }
-        *msg = *it;
-        msg->hwnd = target;
-        if (remove) {
-            q.erase(it);
-            KeysAsOf(*msg);
+        if (input && ClaimedOnTaking(*it)) {
+            it = q.erase(it);
+            continue;
         }
+        if (remove) {
+            if (it->hwnd == kToThePoint) {
+                taken = *it;
+                RouteMouse(taken, true);
+            }
+            q.erase(it);
+            KeysAsOf(taken);
+            if (input) NoteButton(taken);
+        }
+        *msg = taken;
         return true;
     }
     return false;
@@ -411,24 +450,34 @@ void PollSources(int timeout) {
 
 void FlushBarDamage();
 
-// One step of the loop without waiting: a message when there is one.
-bool NextMessage(MSG* msg, HWND filter, bool remove) {
+// One step of the loop without waiting: a message when there is one, of
+// the kinds asked for (PM_QS_ flags; none: every kind). Posted messages
+// come first, then input, then painting and due timers.
+bool NextMessage(MSG* msg, HWND filter, bool remove, UINT kinds = 0) {
     FlushBarDamage();
-    if (TakePosted(msg, filter, remove)) return true;
-    if (S().quit && !filter) {
+    auto wanted = [kinds](UINT kind) {
+        return !(kinds & (PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_PAINT)) || (kinds & kind) == kind;
+    };
+    // Due timers and WM_QUIT count with the posted messages.
+    const bool posted = wanted(PM_QS_POSTMESSAGE);
+    if (posted && TakeQueued(S().queue, false, msg, filter, remove)) return true;
+    if (posted && S().quit && !filter) {
         *msg = MSG{nullptr, WM_QUIT, WPARAM(S().quitCode), 0, uint32_t(Now()), {}};
         if (remove) S().quit = false;
         return true;
     }
-    if (HWND h = FindPaintable(S().topLevels, filter)) {
-        *msg = MSG{h, WM_PAINT, 0, 0, uint32_t(Now()), {}};
-        return true;
-    }
-    if (Timer* t = DueTimer(filter)) {
-        *msg = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), uint32_t(Now()), {}};
-        if (remove) t->due = Now() + std::max<UINT>(t->interval, 1);
-        return true;
-    }
+    if (wanted(PM_QS_INPUT) && TakeQueued(S().input, true, msg, filter, remove)) return true;
+    if (wanted(PM_QS_PAINT))
+        if (HWND h = FindPaintable(S().topLevels, filter)) {
+            *msg = MSG{h, WM_PAINT, 0, 0, uint32_t(Now()), {}};
+            return true;
+        }
+    if (posted)
+        if (Timer* t = DueTimer(filter)) {
+            *msg = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), uint32_t(Now()), {}};
+            if (remove) t->due = Now() + std::max<UINT>(t->interval, 1);
+            return true;
+        }
     return false;
 }
 
@@ -517,6 +566,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, u
     }
     width = std::max(width, 0);
     height = std::max(height, 0);
+    KeepToScreens(style, width, height);
     w->rect = {x, y, x + width, y + height};
     w->surface = NewSurface(width, height, SeeThrough(exStyle));
     w->update = {0, 0, width, height};
@@ -555,7 +605,8 @@ SIZE MinimumWindowSize(HWND hwnd) {
     Window* w = W(hwnd);
     if (!w || !IsTopLevel(w) || !(w->style & WS_THICKFRAME)) return SIZE{0, 0};
     MINMAXINFO info;
-    info.maxTrackSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT all = VirtualScreen();
+    info.maxTrackSize = {all.right - all.left, all.bottom - all.top};
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     return SIZE{std::max(info.minTrackSize.x, 0), std::max(info.minTrackSize.y, 0)};
 }
@@ -596,9 +647,8 @@ void DestroyTree(HWND h) {
         s.timers.end());
     {
         std::lock_guard<std::mutex> lock(s.queueLock);
-        s.queue.erase(
-            std::remove_if(s.queue.begin(), s.queue.end(), [h](const MSG& m) { return m.hwnd == h; }),
-            s.queue.end());
+        for (std::deque<MSG>* q : {&s.queue, &s.input})
+            q->erase(std::remove_if(q->begin(), q->end(), [h](const MSG& m) { return m.hwnd == h; }), q->end());
     }
     bool topLevel = IsTopLevel(w);
     if (topLevel || W(w->parent)) RemoveFromZOrder(h, w);
@@ -919,6 +969,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (!w) return false;
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
+    if (IsTopLevel(w)) KeepToScreens(w->style, pos.cx, pos.cy);
     bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
     bool sized = pos.cx != Width(w->rect) || pos.cy != Height(w->rect);
     if ((moved || sized) && IsTopLevel(w)) {
@@ -1567,7 +1618,7 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(MSG* msg, HWND filter, UINT flags) {
     PollSources(0);
     MSG local;
-    if (!NextMessage(&local, filter, flags & PM_REMOVE)) return false;
+    if (!NextMessage(&local, filter, flags & PM_REMOVE, flags)) return false;
     if (msg) *msg = local;
     return true;
 }
@@ -1656,9 +1707,9 @@ int RunMessageLoop() {
     return int(msg.wParam);
 }
 
-void PumpWaitingMessages() {
+void PumpWaitingMessages(UINT kinds) {
     MSG msg;
-    while (PeekMessage(&msg, nullptr, PM_REMOVE)) {
+    while (PeekMessage(&msg, nullptr, PM_REMOVE | kinds)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam)); // leave it for the outer loop
             return;
@@ -2079,7 +2130,7 @@ bool NextOfDoubleClick(POINT lastAt, uint32_t lastTime, POINT at, uint32_t time)
 // A press of the same button on the same window soon after the last one, and
 // near it, is its second: the window hears a double-click when its class asks
 // for them. A third press begins anew.
-UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
+UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time, bool commit) {
     static const std::pair<UINT, UINT> kDouble[] = {
         {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}, {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}, {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK}};
     auto it = std::find_if(std::begin(kDouble), std::end(kDouble), [&](const auto& d) { return d.first == message; });
@@ -2089,10 +2140,10 @@ UINT DoubleClicked(HWND target, UINT message, POINT at, uint32_t time) {
     const bool second =
         last.message == message && last.hwnd == target && NextOfDoubleClick(last.at, last.time, at, time);
     if (second) {
-        last = {};
+        if (commit) last = {};
         return w && (w->classStyle & CS_DBLCLKS) ? it->second : message;
     }
-    last = {message, target, at, time};
+    if (commit) last = {message, target, at, time};
     return message;
 }
 
@@ -2112,12 +2163,77 @@ bool ClaimedByPopup(bool press, POINT at, uint32_t time) {
     c.time = time;
     return true;
 }
+
+// A press (1, double-clicks among them) or release (-1) of a button; 0 for other messages.
+int ButtonMessage(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return 1;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: return -1;
+    default: return 0;
+    }
+}
+
+// Input waits for its turn behind what was read before it.
+void QueueInput(const MSG& msg) {
+    {
+        std::lock_guard<std::mutex> lock(S().queueLock);
+        S().input.push_back(msg);
+    }
+    Wake();
+}
+
+// A button read before a popup claimed its click, and taken after: the
+// claim holds whenever the popup closed, however many of the clicks were
+// read before it did.
+bool ClaimedOnTaking(const MSG& msg) {
+    const int button = ButtonMessage(msg.message);
+    return button && ClaimedByPopup(button > 0, msg.pt, msg.time);
+}
+
+// Addresses a mouse message read from the display (kToThePoint, its screen
+// point in pt) as it is taken: to the window that holds the mouse, or else
+// to the enabled window under the point, in its client coordinates; a press
+// there soon after one on the same window is a double-click (kept as the
+// last press only when `remove`). False when no window takes it.
+bool RouteMouse(MSG& msg, bool remove) {
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(msg.pt);
+        // Disabled windows get no mouse input.
+        if (target && !IsWindowEnabled(target)) return false;
+    }
+    if (!target) return false;
+    msg.message = DoubleClicked(target, msg.message, msg.pt, msg.time, remove);
+    POINT local = msg.pt;
+    ScreenToClient(target, &local);
+    msg.hwnd = target;
+    msg.lParam = MAKELPARAM(local.x, local.y);
+    return true;
+}
+
+// The button whose message is being handled is the one a claim starts from.
+void NoteButton(const MSG& msg) {
+    if (ButtonMessage(msg.message)) S().lastButton = {msg.pt, msg.time};
+}
 } // namespace
 
 void ui_detail::ClaimClick() {
     State& s = S();
     s.claimed = {true, s.lastButton.at, s.lastButton.time};
     s.lastClick = {};
+}
+
+void ui_detail::QueueMouseInput(HWND hwnd, UINT message, WPARAM keys, POINT screenPoint, uint32_t time) {
+    POINT local = screenPoint;
+    ScreenToClient(hwnd, &local);
+    QueueInput(MSG{hwnd, message, keys, MAKELPARAM(local.x, local.y), time ? time : uint32_t(Now()), screenPoint});
 }
 
 unsigned GetDoubleClickTime() { return S().doubleClickTime; }
@@ -2139,11 +2255,9 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys, uint32_t time) {
     case WM_MBUTTONUP: s.keys[VK_MBUTTON] = 0; break;
     default: break;
     }
-    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
-    if (press || message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+    if (const int button = ButtonMessage(message)) {
         if (!time) time = uint32_t(Now());
-        s.lastButton = {screenPoint, time};
-        if (ClaimedByPopup(press, screenPoint, time)) {
+        if (ClaimedByPopup(button > 0, screenPoint, time)) {
             s.lastClick = {};
             return;
         }
@@ -2152,17 +2266,8 @@ void InjectMouse(UINT message, POINT screenPoint, WPARAM keys, uint32_t time) {
         s.lastClick = {};
         return;
     }
-    HWND target = GetCapture();
-    if (!target) {
-        target = WindowFromPoint(screenPoint);
-        // Disabled windows get no mouse input.
-        if (target && !IsWindowEnabled(target)) return;
-    }
-    if (!target) return;
-    message = DoubleClicked(target, message, screenPoint, time ? time : uint32_t(Now()));
-    POINT local = screenPoint;
-    ScreenToClient(target, &local);
-    PostMessage(target, message, keys, MAKELPARAM(local.x, local.y));
+    if (!time) time = uint32_t(Now());
+    QueueInput(MSG{kToThePoint, message, keys, 0, time, screenPoint});
 }
 
 void InjectWheel(POINT screenPoint, int delta, WPARAM keys) {
@@ -2173,8 +2278,8 @@ void InjectWheel(POINT screenPoint, int delta, WPARAM keys) {
         if (target && !IsWindowEnabled(target)) return;
     }
     if (!target) return;
-    PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(unsigned(keys), unsigned(int16_t(delta))),
-                MAKELPARAM(screenPoint.x, screenPoint.y));
+    QueueInput(MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(unsigned(keys), unsigned(int16_t(delta))),
+                   MAKELPARAM(screenPoint.x, screenPoint.y), uint32_t(Now()), screenPoint});
 }
 
 void InjectKey(int virtualKey, bool down, int character) {
@@ -2191,11 +2296,7 @@ void InjectKey(int virtualKey, bool down, int character) {
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     // To the focus as it is when the message is taken; with no focus the
     // active window hears the keys (its menu's among them).
-    {
-        std::lock_guard<std::mutex> lock(s.queueLock);
-        s.queue.push_back(MSG{kToTheFocus, message, WPARAM(virtualKey), lParam, uint32_t(Now()), {}});
-    }
-    Wake();
+    QueueInput(MSG{kToTheFocus, message, WPARAM(virtualKey), lParam, uint32_t(Now()), s.cursor});
 }
 
 void SyncKeyState(int virtualKey, bool down) {

@@ -4,10 +4,13 @@
 // Windows have handles, classes with a window procedure, a parent (child
 // windows) or an owner (top-level windows), a position in the parent's client
 // area (screen for top-level windows), a text, styles, an id and user data.
-// Messages are sent (the procedure runs at once) or posted to the one queue of
-// the GUI thread; the message loop takes posted messages first, then painting,
-// then due timers, and between them waits on the queue, on timers and on the
+// Messages are sent (the procedure runs at once) or posted to the queue of
+// the GUI thread; input (keys, the mouse) waits in a queue of its own. The
+// message loop takes posted messages first, then input, then painting, then
+// due timers, and between them waits on the queues, on timers and on the
 // input sources (file descriptors) that other parts of the platform register.
+// A key goes to the window that has the focus when it is taken: keys typed
+// ahead of a window that a key before them opens reach that window.
 //
 // Every window owns a memory surface (a cairo image of its client size) into
 // which it paints through the device contexts of the graphics layer; a window
@@ -218,8 +221,16 @@ enum : UINT { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
 // WM_NCHITTEST answers. Mouse input passes through a child that answers
 // HTTRANSPARENT at the point to the siblings below it.
 enum : LRESULT { HTTRANSPARENT = -1, HTNOWHERE = 0, HTCLIENT = 1 };
-// PeekMessage flags.
-enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+// PeekMessage flags: whether the message is taken, and the kinds of message
+// looked at (without any of these, every kind): posted messages (with due
+// timers and WM_QUIT), input, painting.
+enum : UINT {
+    PM_NOREMOVE = 0,
+    PM_REMOVE = 1,
+    PM_QS_INPUT = 0x04070000,
+    PM_QS_POSTMESSAGE = 0x00980000,
+    PM_QS_PAINT = 0x00200000
+};
 // Mouse key state bits of wParam.
 enum : WPARAM { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10 };
 // Virtual keys the system tests.
@@ -336,6 +347,9 @@ bool RegisterClass(const WNDCLASS& windowClass); // false when the name is taken
 bool UnregisterClass(const char* className);
 bool GetClassInfo(const char* className, WNDCLASS* out);
 
+// A top-level window with a caption or a sizing border is made, and sized by
+// SetWindowPos, no larger than all the screens together (VirtualScreen of
+// sysparams.h), whatever size is asked for.
 HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
                     int width, int height, HWND parent, uintptr_t idOrMenu, HINSTANCE instance, void* param);
 bool DestroyWindow(HWND hwnd);
@@ -446,8 +460,11 @@ LRESULT DispatchMessage(const MSG* msg);
 bool TranslateMessage(const MSG* msg);
 // Runs the loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();
-// Dispatches everything that is waiting (posted, painting, due timers) and returns.
-void PumpWaitingMessages();
+// Dispatches everything that is waiting (posted, input, painting, due
+// timers), or only the kinds asked for (PM_QS_ flags), and returns. A window
+// about to open for the keys typed after the one that asked for it leaves
+// the input waiting (PM_QS_POSTMESSAGE | PM_QS_PAINT).
+void PumpWaitingMessages(UINT kinds = 0);
 UINT RegisterWindowMessage(const char* name); // same number for the same name (no case)
 
 // ---- Timers ---------------------------------------------------------------------

@@ -28,6 +28,10 @@ void CancelPopupCapture(HWND owner);
 // same double or triple click, reach no window (until a window takes the
 // mouse).
 void ClaimClick();
+// Queues mouse input for hwnd (its client coordinates are worked out from
+// the screen point) behind the input read before it, at the display's time
+// (0: now).
+void QueueMouseInput(HWND hwnd, UINT message, WPARAM keys, POINT screenPoint, uint32_t time);
 // The combo box whose list is dropped and whose keys go to hwnd (the box or
 // its edit), or null.
 HWND DroppedComboOf(HWND hwnd);

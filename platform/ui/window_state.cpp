@@ -48,7 +48,13 @@ bool ShowWindowState(HWND hwnd, int command) {
         }
         SetState(hwnd, WS_MAXIMIZE);
         ui_detail::NotifyWindowChanged(hwnd);
-        SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+        // The work area of its monitor (less the window manager's frame),
+        // until the window manager, when there is one, gives it the place
+        // it keeps for maximized windows.
+        RECT normal{};
+        GetNormalPlace(hwnd, &normal);
+        const RECT work = MaximisedPlace(MonitorOf(normal, GetMonitors()), GetWindowFrame());
+        SetWindowPos(hwnd, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
                      SWP_NOZORDER | (IsWindowVisible(hwnd) ? 0u : UINT(SWP_SHOWWINDOW)));
         SendSize(hwnd, SIZE_MAXIMIZED);
         return true;

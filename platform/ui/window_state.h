@@ -3,11 +3,12 @@
 // commands below: SW_SHOWMINIMIZED and SW_MINIMIZE put a window into its
 // minimised state (WS_MINIMIZE; it keeps its place and size, and gets
 // WM_SIZE with SIZE_MINIMIZED and its size), SW_SHOWMAXIMIZED (SW_MAXIMIZE)
-// sizes it to the screen (WS_MAXIMIZE; WM_SIZE with SIZE_MAXIMIZED) after
-// remembering its place, and SW_RESTORE takes either state back, a maximised
-// window to the place it had before. A window in either state is shown. A
-// presenter hears of each change of state (WindowChanged), and tells the
-// window of the changes the desktop's window manager makes.
+// sizes it to the work area of its monitor less the window manager's frame
+// (MaximisedPlace of sysparams.h; WS_MAXIMIZE; WM_SIZE with SIZE_MAXIMIZED)
+// after remembering its place, and SW_RESTORE takes either state back, a
+// maximised window to the place it had before. A window in either state is
+// shown. A presenter hears of each change of state (WindowChanged), and
+// tells the window of the changes the desktop's window manager makes.
 #include "platform/ui/window.h"
 
 namespace plat {

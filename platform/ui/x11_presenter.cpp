@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -120,6 +121,9 @@ public:
         stateMaximizedVert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
         stateMaximizedHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
         motifHints_ = atom("_MOTIF_WM_HINTS");
+        workArea_ = atom("_NET_WORKAREA");
+        frameExtents_ = atom("_NET_FRAME_EXTENTS");
+        currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
         typeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
         typeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
         typeMenu_ = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
@@ -151,9 +155,19 @@ public:
         // a change of the screen's resolution); the size the system had
         // comes back when the presenter goes.
         unattachedScreen_ = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+        // Its monitors, and the work area the window manager leaves beside
+        // its panels, followed as they change.
+        XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | PropertyChangeMask);
+        int randrError = 0, major = 0, minor = 0;
+        if (XRRQueryExtension(display_, &randrEvent_, &randrError) && XRRQueryVersion(display_, &major, &minor) &&
+            (major > 1 || (major == 1 && minor >= 5))) {
+            randrMonitors_ = true;
+            XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask);
+        }
         SetScreenSize(DisplayWidth(display_, DefaultScreen(display_)),
                       DisplayHeight(display_, DefaultScreen(display_)));
+        ReadMonitors();
+        AskFrameExtents();
         // Characters through the input method when there is one (dead keys
         // and composed characters), else from the key symbols alone.
         XSetLocaleModifiers("");
@@ -181,6 +195,8 @@ public:
         XDestroyWindow(display_, selectionWindow_);
         XCloseDisplay(display_);
         SetScreenSize(int(unattachedScreen_.cx), int(unattachedScreen_.cy));
+        SetMonitors({});
+        SetWindowFrame(RECT{});
     }
 
     Display* display() const { return display_; }
@@ -264,9 +280,12 @@ public:
             hints->min_width = hints->max_width = hints->width;
             hints->min_height = hints->max_height = hints->height;
         } else if (const SIZE least = MinimumWindowSize(hwnd); least.cx > 0 || least.cy > 0) {
+            // Never more than its monitor's work area: a window manager keeps
+            // to the smallest size even where that passes the screen's edge.
+            const RECT work = MonitorOf(r, GetMonitors()).work;
             hints->flags |= PMinSize;
-            hints->min_width = std::max(1, int(least.cx));
-            hints->min_height = std::max(1, int(least.cy));
+            hints->min_width = std::clamp(int(least.cx), 1, std::max(1, int(work.right - work.left)));
+            hints->min_height = std::clamp(int(least.cy), 1, std::max(1, int(work.bottom - work.top)));
         }
         return hints;
     }
@@ -396,6 +415,93 @@ public:
     void Lost() { lost_ = true; }
 
 private:
+    // The display's monitors (RandR's, the primary first; the screen alone
+    // without them), each with the part of the window manager's work area
+    // (of the desktop shown) that lies on it.
+    void ReadMonitors() {
+        const ::Window root = DefaultRootWindow(display_);
+        const RECT screen{0, 0, DisplayWidth(display_, DefaultScreen(display_)),
+                          DisplayHeight(display_, DefaultScreen(display_))};
+        std::vector<Monitor> monitors;
+        if (randrMonitors_) {
+            int count = 0;
+            if (XRRMonitorInfo* info = XRRGetMonitors(display_, root, True, &count)) {
+                for (int i = 0; i < count; ++i) {
+                    const RECT area{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height};
+                    monitors.insert(info[i].primary ? monitors.begin() : monitors.end(), Monitor{area, area});
+                }
+                XRRFreeMonitors(info);
+            }
+        }
+        if (monitors.empty()) monitors.push_back(Monitor{screen, screen});
+        const std::vector<long> desktop = CardinalsOf(root, currentDesktop_);
+        const std::vector<long> areas = CardinalsOf(root, workArea_);
+        const size_t at = 4 * size_t(desktop.empty() || desktop[0] < 0 ? 0 : desktop[0]);
+        if (areas.size() >= at + 4 && areas[at + 2] > 0 && areas[at + 3] > 0) {
+            const RECT work{int32_t(areas[at]), int32_t(areas[at + 1]), int32_t(areas[at] + areas[at + 2]),
+                            int32_t(areas[at + 1] + areas[at + 3])};
+            for (Monitor& m : monitors) m.work = work; // SetMonitors cuts it to the monitor
+        }
+        SetMonitors(monitors);
+    }
+
+    // The frame the window manager puts around a window, asked of it for a
+    // window that is not shown; one that does not answer within a moment
+    // tells it once a frame of the program shows (FrameExtentsOf).
+    void AskFrameExtents() {
+        const ::Window root = DefaultRootWindow(display_);
+        if (CardinalsOf(root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).empty()) return;
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        const ::Window probe = XCreateWindow(display_, root, 0, 0, 100, 100, 0, CopyFromParent, InputOutput,
+                                             CopyFromParent, CWEventMask, &attributes);
+        XChangeProperty(display_, probe, netType_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&typeNormal_), 1);
+        XEvent ask{};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = probe;
+        ask.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        ask.xclient.format = 32;
+        XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+        XFlush(display_);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(250);
+        for (XEvent event; Clock::now() < deadline;) {
+            if (XCheckTypedWindowEvent(display_, probe, PropertyNotify, &event)) {
+                if (event.xproperty.atom == frameExtents_) break;
+                continue;
+            }
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
+        FrameExtentsOf(probe);
+        XDestroyWindow(display_, probe);
+        XFlush(display_);
+    }
+
+    // The frame the window manager has put around a window, when it has.
+    void FrameExtentsOf(::Window window) {
+        const std::vector<long> sides = CardinalsOf(window, frameExtents_); // left, right, top, bottom
+        if (sides.size() == 4)
+            SetWindowFrame(RECT{int32_t(sides[0]), int32_t(sides[2]), int32_t(sides[1]), int32_t(sides[3])});
+    }
+
+    // A window's property of 32-bit numbers (CARDINAL unless another type
+    // is named); empty when it has none.
+    std::vector<long> CardinalsOf(::Window window, Atom property, Atom wanted = XA_CARDINAL) {
+        std::vector<long> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, wanted, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+            XFree(data);
+        }
+        return out;
+    }
+
     // Asks the window manager to add or remove states of a mapped window.
     void AskState(const XWin& w, bool add, Atom first, Atom second = 0) {
         XEvent event{};
@@ -678,6 +784,16 @@ private:
             if (event.type == ButtonPress || event.type == ButtonRelease) lastTime_ = event.xbutton.time;
             if (event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display_)) {
                 SetScreenSize(event.xconfigure.width, event.xconfigure.height);
+                ReadMonitors();
+                continue;
+            }
+            if (randrMonitors_ && event.type == randrEvent_ + RRScreenChangeNotify) {
+                XRRUpdateConfiguration(&event);
+                ReadMonitors();
+                continue;
+            }
+            if (event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display_)) {
+                if (event.xproperty.atom == workArea_ || event.xproperty.atom == currentDesktop_) ReadMonitors();
                 continue;
             }
             auto it = hwnds_.find(event.xany.window);
@@ -732,6 +848,11 @@ private:
                     auto found = windows_.find(hwnd);
                     if (found != windows_.end()) FollowState(hwnd, found->second);
                 }
+                // The frame of a window as the user places it (a maximized
+                // one may have less).
+                if (event.xproperty.atom == frameExtents_ && event.xproperty.state == PropertyNewValue &&
+                    KindOf(hwnd) == Kind::Frame && !IsZoomed(hwnd))
+                    FrameExtentsOf(event.xany.window);
                 break;
             case FocusOut:
                 // The keyboard went to another program (or the desktop): a
@@ -766,9 +887,7 @@ private:
             return;
         }
         SetCursorPos(at.x, at.y);
-        POINT local = at;
-        ScreenToClient(hwnd, &local);
-        PostMessage(hwnd, message, keys, MAKELPARAM(local.x, local.y));
+        ui_detail::QueueMouseInput(hwnd, message, keys, at, time);
     }
 
     // The window manager moved or resized the window (a maximize, a drag of
@@ -1048,7 +1167,9 @@ private:
     HWND placing_ = nullptr; // placed by the presenter before it is mapped
     std::string program_;
     Atom deleteAtom_, protocols_, utf8_, netName_, netIconName_, netPid_, netIcon_, netType_, netState_,
-        stateAbove_, stateMaximizedVert_, stateMaximizedHorz_, motifHints_;
+        stateAbove_, stateMaximizedVert_, stateMaximizedHorz_, motifHints_, workArea_, currentDesktop_, frameExtents_;
+    int randrEvent_ = 0;
+    bool randrMonitors_ = false; // the server tells its monitors (RandR 1.5)
     Atom typeNormal_, typeDialog_, typeMenu_, typeDropdown_, typeTooltip_;
     Atom xdndAware_, xdndEnter_, xdndPosition_, xdndStatus_, xdndDrop_, xdndLeave_, xdndFinished_,
         xdndSelection_, xdndActionCopy_, uriList_, dropProperty_;

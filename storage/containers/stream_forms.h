@@ -59,11 +59,8 @@ void ReadPArray(reader& in, PArray<T>& a) {
     size_t fits = in.remaining(); // every pointer takes at least one byte
     a.SetSize(uint32_t(count < fits ? count : fits), true);
     for (unsigned int i = 0; i < count; ++i) {
-        T* item = in.readPointer<T>(a.Owns());
-        if (!in.good()) {
-            if (a.Owns()) delete item;
-            break;
-        }
+        T* item = a.Owns() ? in.readOwnedWhole<T>() : in.readPointer<T>();
+        if (!in.good()) break;
         a.Add(item);
     }
 }

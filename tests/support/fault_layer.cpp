@@ -314,6 +314,18 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
     return real(fromDir, from, toDir, to, flags);
 }
 
+int mkdir(const char* path, mode_t mode) {
+    static auto real = Real<int (*)(const char*, mode_t)>("mkdir");
+    if (Strike(faults::kMkdir, Counted(path))) return -1;
+    return real(path, mode);
+}
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+    static auto real = Real<int (*)(int, const char*, mode_t)>("mkdirat");
+    if (Strike(faults::kMkdir, dir == AT_FDCWD ? Counted(path) : CountedFile(dir))) return -1;
+    return real(dir, path, mode);
+}
+
 // The C library's streams, where counting them was asked for: their
 // opening, writing and closing count as those of a file.
 FILE* fopen(const char* path, const char* mode) {

@@ -3,7 +3,8 @@
 // interposes the system calls through which the libraries write, make durable,
 // replace, open, close and lock files and give them their permissions, owner
 // and names (write, pwrite, fsync, fdatasync, ftruncate, rename, open, openat,
-// close, flock, chmod, fchmod, chown, fchown, link, linkat). While the layer is armed it
+// close, flock, chmod, fchmod, chown, fchown, link, linkat; mkdir and mkdirat
+// only to refuse them). While the layer is armed it
 // counts the calls of the chosen kinds made from anywhere in the process, and
 // the Nth one fails with the chosen error (nothing done, errno set) or kills
 // the process on the spot (SIGKILL, as a power cut would stop it). Disarmed it
@@ -30,6 +31,7 @@ enum Op : unsigned {
     kChown = 0x100, // chown, fchown
     kLink = 0x200,  // link, linkat
     kAll = 0x3FF,
+    kMkdir = 0x400, // mkdir, mkdirat: only refused (RefuseAlways), not among kAll
 };
 
 enum class Action { Fail, Kill };

@@ -2,6 +2,7 @@
 // the problems of absent libraries, and damaged files refused.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,9 @@
 
 #include "../support/temp_dir.h"
 #include "documents/smart_file_name.h"
+#include "drawing/shapes/line_seg_obj.h"
+#include "drawing/symbols/hatch.h"
+#include "storage/membuf.h"
 #include "drawing_fixture.h"
 
 namespace reader_test {
@@ -179,6 +183,100 @@ TEST_F(DamagedDrawing, ARootOfAnotherKindIsRefused) {
         ASSERT_TRUE(doc.Write(catalog, false));
     }
     EXPECT_FALSE(ReadDrawing(dir_.file("text.zdw")));
+}
+
+// The bytes of entry `entry` of the first page's folder.
+std::vector<uint8_t> PageEntryBytes(const std::string& path, int entry) {
+    Catalog catalog(path.c_str(), iobuf::kModeRead, EntryName(0));
+    Entry* pages = catalog.find(EntryName(int(ZdrDocument::kPagesDir)));
+    Entry* page = pages && pages->asDir() ? pages->asDir()->find(EntryName(1)) : nullptr;
+    Entry* file = page && page->asDir() ? page->asDir()->find(EntryName(entry)) : nullptr;
+    reader* in = file && file->asFile() ? catalog.openRead(file->asFile()) : nullptr;
+    if (!in) return {};
+    std::vector<uint8_t> bytes(in->remaining());
+    in->readBytes(bytes.data(), bytes.size());
+    catalog.closeEntry();
+    return bytes;
+}
+
+template <class Fn>
+std::vector<uint8_t> Written(Fn write) {
+    membuf image;
+    {
+        writer out(image, iobuf::kModeWrite);
+        write(out);
+    }
+    reader in(image, iobuf::kModeRead);
+    std::vector<uint8_t> bytes(in.remaining());
+    in.readBytes(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part) {
+    return std::size_t(std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) - bytes.begin());
+}
+
+// A hatch whose filling is, in place of its colour fill, a hatch that follows
+// one curve twice, that curve coming in with it: the reader refuses the
+// filling with that curve, once, and the drawing is refused as damaged in the
+// view's entry; the file stays as it was.
+TEST_F(DamagedDrawing, AHatchFilledWithAHatchIsRefused) {
+    const unsigned long kFirst = 0x00A1B2C3, kSecond = 0x00C3B2A1;
+    auto doc = z5test::TestDrawing();
+    ZdrView& view = *doc->Pages()[0].views[0];
+    MdViewObj* segment = view.GetObjects().GeoObjects().Head()->item;
+    auto* first = new MdHatch(view, kFirst);
+    first->AddBoundary(*dynamic_cast<TaCurve*>(segment), false);
+    view.GetObjects().Add(*first, view);
+    // The second follows a curve of no list: it comes in with the hatch.
+    std::unique_ptr<MdGeoLineSeg> stray(dynamic_cast<MdGeoLineSeg*>(
+        NewSampleSegment(MbCartPoint(20, 20), MbCartPoint(180, 20))));
+    auto* second = new MdHatch(view, kSecond);
+    second->FillArea().assCurves.Add(stray.get());
+    second->FillArea().assCurves.Add(stray.get());
+    view.GetObjects().Add(*second, view);
+    ASSERT_TRUE(doc->WriteFile(path_.c_str()));
+    second->FillArea().assCurves.DetachAll();
+
+    // Where the records stand: each hatch's filling is the colour fill of its
+    // own colour; a hatch's record starts `head` bytes before its filling.
+    const std::vector<uint8_t> entry = PageEntryBytes(path_, 10);
+    MdColouring one(kFirst), two(kSecond);
+    const auto fill1 = Written([&](writer& o) { o.writeObjectPointer(&one); });
+    const auto fill2 = Written([&](writer& o) { o.writeObjectPointer(&two); });
+    MdHatch lone(view, kFirst);
+    const std::size_t head = Find(Written([&](writer& o) { o.writeObjectPointer(&lone); }), fill1);
+    second->FillArea().assCurves.Add(stray.get());
+    second->FillArea().assCurves.Add(stray.get());
+    second->WritingBeginEnd(true);
+    const std::size_t secondSize = Written([&](writer& o) { o.writeObjectPointer(second); }).size();
+    second->WritingBeginEnd(false);
+    second->FillArea().assCurves.DetachAll();
+    const std::size_t at1 = Find(entry, fill1), at2 = Find(entry, fill2);
+    ASSERT_LT(at1, at2);
+    ASSERT_LT(at2 + fill2.size(), entry.size());
+    const std::size_t start1 = at1 - head, start2 = at2 - head;
+    // The group of annotations holds both hatches, the second last.
+    ASSERT_EQ(std::vector<uint8_t>(entry.begin() + std::ptrdiff_t(start1 - 4), entry.begin() + std::ptrdiff_t(start1)),
+              (std::vector<uint8_t>{2, 0, 0, 0}));
+
+    // The second hatch moves into the first one's filling; the group holds
+    // one object.
+    auto part = [&](std::size_t from, std::size_t to) {
+        return std::vector<uint8_t>(entry.begin() + std::ptrdiff_t(from), entry.begin() + std::ptrdiff_t(to));
+    };
+    std::vector<uint8_t> damaged = part(0, start1 - 4);
+    for (const auto& piece : {std::vector<uint8_t>{1, 0, 0, 0}, part(start1, at1), part(start2, start2 + secondSize),
+                              part(at1 + fill1.size(), start2), part(start2 + secondSize, entry.size())})
+        damaged.insert(damaged.end(), piece.begin(), piece.end());
+    Rewrite(ZdrDocument::kPagesDir, 10, [&](writer& out) { out.writeBytes(damaged.data(), damaged.size()); });
+    std::ifstream in(path_, std::ios::binary);
+    const std::vector<char> before(std::istreambuf_iterator<char>(in), {});
+
+    EXPECT_FALSE(ReadDrawing(path_));
+    EXPECT_EQ(z5test::DamagedEntry(path_), "117/1/10");
+    std::ifstream again(path_, std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(again), {}), before);
 }
 
 } // namespace

@@ -56,12 +56,9 @@ reader& operator>>(reader& in, BaseDocumentLinkerContainer*& container) {
         // links exist nowhere else.
         (void)owns;
         for (unsigned int i = 0; i < count && in.good(); ++i) {
-            std::unique_ptr<TapeBase> obj(in.readOwnedObjectPointer());
+            auto* link = in.readOwnedOf<BaseDocumentLinker>();
             if (!in.good()) break;
-            if (auto* link = dynamic_cast<BaseDocumentLinker*>(obj.get())) {
-                obj.release();
-                container->links.Add(link);
-            }
+            if (link) container->links.Add(link);
         }
     }
     container->SetParentToChildren();

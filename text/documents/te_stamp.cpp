@@ -150,12 +150,8 @@ void TeStamp::ReadBody(reader& in) {
     in >> owns;
     uint32_t count = in.readU32();
     for (uint32_t i = 0; in.good() && i < count; ++i) {
-        const std::size_t mark = in.objects().Count();
         auto* table = in.readOwnedOf<TeTbl>();
-        if (!in.good()) {
-            in.drop(table, mark);
-            break;
-        }
+        if (!in.good()) break;
         read.push_back(table);
     }
     if (in.good()) {

@@ -270,8 +270,10 @@ bool TeTbl::ReadFromFile(reader& in) {
         local = DataBank::GetTeBank()->GetLocalStyles();
         if (local)
             local->AddContainer(in);
-        else
-            delete in.readOwnedObjectPointer();
+        else {
+            const std::size_t mark = in.objects().Count();
+            in.drop(in.readOwnedObjectPointer(), mark);
+        }
     }
     if (in.good()) {
         Erase();
@@ -381,12 +383,8 @@ void TeTbl::Read(reader& in, TeTbl* t) {
     uint32_t count = 0;
     if (ReadHead(in, count)) {
         for (uint32_t i = 0; i < count; ++i) {
-            const std::size_t mark = in.objects().Count();
             auto* cell = in.readOwnedOf<TeBaseText>();
-            if (!in.good()) {
-                in.drop(cell, mark);
-                break;
-            }
+            if (!in.good()) break;
             cellSlots.push_back(cell);
         }
     }

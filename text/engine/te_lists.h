@@ -23,11 +23,8 @@ void ReadOwnedList(reader& in, PArray<T>& list) {
     const std::size_t fits = in.remaining();
     list.ReallocItems(uint32_t(count < fits ? count : fits));
     for (uint32_t i = 0; i < count; ++i) {
-        T* item = in.template readPointer<T>(true);
-        if (!in.good()) {
-            delete item;
-            break;
-        }
+        T* item = in.template readOwnedWhole<T>();
+        if (!in.good()) break;
         if (item) list.Add(item);
     }
 }

@@ -199,7 +199,7 @@ void View2DPrintDialog::CmOk() {
     const bool toPrinter = IsDlgButtonChecked(HWindow, IDC_PRINT_TO_PRINTER) == BST_CHECKED && !printers_.empty();
     const std::string file = plat::TypedFileName(plat::WindowFileName(GetDlgItem(HWindow, IDC_PRINT_FILE)));
     if (!toPrinter && file.empty()) {
-        SysMessageBox(Utf8ToCodePage("Укажите имя файла PDF.").c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        SysMessageBox(Utf8ToCodePage("Укажите имя файла PDF.").c_str(), PrintCaption(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     int from = 1, to = pageCount_;
@@ -209,7 +209,7 @@ void View2DPrintDialog::CmOk() {
         if (from < 1 || to < from || to > pageCount_) {
             char text[128];
             std::snprintf(text, sizeof text, "Укажите страницы от 1 до %d.", pageCount_);
-            SysMessageBox(Utf8ToCodePage(text).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+            SysMessageBox(Utf8ToCodePage(text).c_str(), PrintCaption(), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
@@ -224,7 +224,7 @@ void View2DPrintDialog::CmOk() {
     // (in the words of the Save dialog, which asked already for its choice);
     // a pipe or a device is written to, not replaced, and nobody is asked.
     if (!toPrinter && file != replaceAgreed_ && plat::WriteReplacesFile(file)) {
-        if (SysMessageBox(plat::ReplaceQuestion(file).c_str(), nullptr, plat::ReplaceQuestionStyle()) !=
+        if (SysMessageBox(plat::ReplaceQuestion(file).c_str(), PrintCaption(), plat::ReplaceQuestionStyle()) !=
             IDYES)
             return;
     }
@@ -256,7 +256,12 @@ std::string PrintFileFault(const std::string& path, uint32_t error) {
 void ShowPrintFileFailure(const std::string& path, uint32_t error, unsigned icon) {
     const std::string text = plat::Utf8ToCodePage("Не удалось записать файл печати\r\n") + plat::DisplayName(path) +
                              PrintFileFault(path, error);
-    SysMessageBox(text.c_str(), nullptr, icon);
+    SysMessageBox(text.c_str(), PrintCaption(), icon);
+}
+
+const char* PrintCaption() {
+    static const std::string caption = plat::Utf8ToCodePage("Печать");
+    return caption.c_str();
 }
 
 std::vector<std::string> ListPrinters() {

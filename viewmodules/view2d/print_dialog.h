@@ -73,6 +73,9 @@ private:
 // stands in the way. A print that failed gives its last error: what it says
 // when the file system shows nothing in the way.
 std::string PrintFileFault(const std::string& path, uint32_t error = 0);
+// The caption of the print's boxes, as of its dialog («Печать», in the ANSI
+// code page).
+const char* PrintCaption();
 // The box that says a PDF could not be made at path, and why: with the error
 // icon, or the exclamation of the Save dialog's refusals for a name refused
 // before anything was written.

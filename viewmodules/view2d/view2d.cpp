@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "drawing/model/abstract_view.h"
@@ -26,6 +29,7 @@
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/codepage.h"
+#include "platform/ui/direct_write.h"
 #include "platform/ui/message_box.h"
 #include "system/screen_options.h"
 #include "system/sys_utils.h"
@@ -341,6 +345,12 @@ double View2D::PixelsPerSheetMm(const MbMatrix& paperToDevice) {
     return std::max(o.DistanceToPoint(x), o.DistanceToPoint(y));
 }
 
+namespace {
+// Asked between two objects of a print made in the window (how many of the
+// view's objects are drawn, of how many): false ends the drawing.
+std::function<bool(size_t drawn, size_t total)>* g_betweenObjects = nullptr;
+} // namespace
+
 void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatrix& paperToDevice,
                           double mmPerUnit) {
     if (page < 0 || page >= int(document.Pages().size())) return;
@@ -361,11 +371,13 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
         // The priority pass first (pictures and fillings under the lines),
         // lowest priority first; then every object.
         std::vector<MdPriorityObj*> byPriority;
-        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
+        size_t total = 0, drawn = 0;
+        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it, ++total) {
             MdViewObj* obj = it.Current();
             if (obj && obj->IsObjWithPriority() && view->Layers().IsVisibleLayer(obj->GetLayer()))
                 if (auto* p = dynamic_cast<MdPriorityObj*>(obj)) byPriority.push_back(p);
         }
+        bool going = true;
         std::stable_sort(byPriority.begin(), byPriority.end(), [](MdPriorityObj* a, MdPriorityObj* b) {
             return a->GetPriority() < b->GetPriority();
         });
@@ -373,12 +385,15 @@ void View2D::PaintObjects(GDC& dc, ZdrDocument& document, int page, const MbMatr
             GrPatternBudget::Object object;
             p->OutWithPriority();
         }
-        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it; ++it) {
+        for (MdOLIterator it(view->GetObjects(), MdOLIterator::All); it && going; ++it) {
+            if (g_betweenObjects && !(*g_betweenObjects)(drawn++, total)) going = false;
             MdViewObj* obj = it.Current();
-            if (!obj || !view->Layers().IsVisibleLayer(obj->GetLayer()) || !visible.MayShow(*obj)) continue;
+            if (!going || !obj || !view->Layers().IsVisibleLayer(obj->GetLayer()) || !visible.MayShow(*obj))
+                continue;
             GrPatternBudget::Object object;
             obj->Out();
         }
+        if (!going) break;
     }
     MdViewObj::currentLayersContainer = nullptr;
     tool.EndDraw();
@@ -459,6 +474,42 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
     plat::HDC hdc = plat::CreatePrinterDC(settings);
     if (!hdc) return false;
     plat::SetLastError(0);
+    // Made in the window: the output of the pages runs aside while the
+    // windows answer, the drawing of their objects stops now and then for
+    // the window of the work (the document's windows paint once the objects
+    // are drawn: their painting shares the drawing's state).
+    std::optional<plat::WorkWindow> work;
+    const int pageCount = last - first + 1;
+    int pageDone = 0;
+    const auto pageWords = [&] {
+        return "Страница " + std::to_string(pageDone + 1) + " из " + std::to_string(pageCount);
+    };
+    uint64_t lastPump = 0;
+    std::function<bool(size_t, size_t)> between = [&](size_t drawn, size_t total) {
+        const uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+        if (now - lastPump < 40) return !work->Cancelled();
+        lastPump = now;
+        const double part = total ? double(drawn) / double(total) : 1.0;
+        work->Progress(uint64_t((pageDone + part / 2) * 1000), uint64_t(pageCount) * 1000,
+                       pageWords() + ": объект " + std::to_string(drawn) + " из " + std::to_string(total));
+        g_betweenObjects = nullptr;
+        const bool going = work->Pump(true);
+        g_betweenObjects = &between;
+        return going;
+    };
+    if (layout.shown) {
+        work.emplace(path);
+        plat::SetPrintWork(
+            hdc,
+            [&](const std::function<void()>& step) {
+                work->Progress(uint64_t((pageDone + 0.5) * 1000), uint64_t(pageCount) * 1000,
+                               pageWords() + ": запись");
+                work->RunAside(step);
+            },
+            [&] { return !work->Cancelled(); });
+    }
     // The PDF's title: the document's file name, without the folders it
     // was printed from.
     const std::string& file = pages.Document().FileName();
@@ -472,14 +523,22 @@ bool View2D::PrintToPdf(ViewPages& pages, const std::string& path, const PrintLa
         {
             GDC gdc(hdc, GDC::NoAutoDelete);
             SyVars::SetVars(&SetPrinterVars, hdc);
+            if (work) g_betweenObjects = &between;
             pages.Paint(gdc, page, SheetToDevice(pages.Sheet(page), pixels * factor, left * pixels, top * pixels),
                         factor, paper);
+            g_betweenObjects = nullptr;
             SyVars::ReleaseVars(nullptr);
         }
-        ok = plat::EndPage(hdc) > 0;
+        ok = (!work || !work->Cancelled()) && plat::EndPage(hdc) > 0;
+        ++pageDone;
     }
     uint32_t error = 0;
-    if (ok) {
+    if (work && work->Cancelled()) {
+        // Ended by the user: the file of that name as it was.
+        ok = false;
+        error = plat::ErrorFromErrno(ECANCELED);
+        plat::AbortDoc(hdc);
+    } else if (ok) {
         ok = plat::EndDoc(hdc) > 0;
         if (!ok) error = plat::GetLastError();
     } else {
@@ -528,7 +587,7 @@ int PrintFailed(ItPrintRequest* request, const char* what, const std::string& wh
         return 0;
     }
     std::string text = plat::Utf8ToCodePage(what) + where;
-    SysMessageBox(text.c_str(), nullptr, 0x10); // error icon
+    SysMessageBox(text.c_str(), PrintCaption(), 0x10); // error icon
     return 0;
 }
 
@@ -594,7 +653,7 @@ int View2D::PrintWithDialog(ItPrintRequest& request) {
     choice.to = pages_->Count();
     // A PDF is printed while the dialog is open, which stays when it fails.
     auto printToFile = [this](const PrintChoice& chosen) {
-        if (PrintToPdf(*pages_, chosen.file, PrintLayout{chosen.from - 1, chosen.to - 1, chosen.fit}))
+        if (PrintToPdf(*pages_, chosen.file, PrintLayout{chosen.from - 1, chosen.to - 1, chosen.fit, true}))
             return true;
         ShowPrintFileFailure(chosen.file, plat::GetLastError());
         return false;

@@ -27,10 +27,14 @@ struct ItPrintRequest;
 // Which pages a print takes (from 0, both included; last -1: to the end) and
 // whether they are fitted to an A4 sheet (else 1:1 on paper of the sheet's
 // size).
+// A print the user waits for in the window (`shown`) is made while the
+// windows answer: the window of the work («Запись») shows how far it is and
+// ends it on the user's word.
 struct PrintLayout {
     int first = 0;
     int last = -1;
     bool fit = false;
+    bool shown = false;
 };
 
 // Where Print puts the PDF when the program asks for no dialog (a "-p" run,

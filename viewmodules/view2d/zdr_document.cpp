@@ -205,13 +205,13 @@ bool ZdrDocument::Read(Catalog& catalog) {
                 at = pageEntry + std::to_string(10 + v);
                 reader* vin = catalog.openRead(FileIn(pageDir, int(10 + v)));
                 if (!vin) return false;
+                const std::size_t mark = vin->objects().Count();
                 TapeBase* obj = vin->readObject();
-                good = vin->good();
+                auto* view = dynamic_cast<ZdrView*>(obj);
+                good = vin->good() && view;
+                if (!good) vin->drop(obj, mark);
                 catalog.closeEntry();
-                std::unique_ptr<TapeBase> owned(obj);
-                ZdrView* view = dynamic_cast<ZdrView*>(obj);
-                if (!good || !view) return false;
-                owned.release();
+                if (!good) return false;
                 page.views.emplace_back(view);
             }
             // The views' numbers and names: optional, but whole when there.

@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -309,13 +312,23 @@ TEST(PrinterFileTargets, APipeIsWrittenToAndStaysAPipe) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink("pipe.pdf", link);
     for (const std::string& target : {fifo, link}) {
-        // A reader waits on the pipe; a page of a small picture fits in its buffer.
+        // A reader waits on the pipe and reads as the print writes: the
+        // print is done once it has taken the whole PDF.
         const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
-        EXPECT_TRUE(Print(target, 1, 16)) << target;
+        std::atomic<bool> printed{false};
         std::string got;
-        char buffer[4096];
-        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, size_t(n));
+        std::thread reading([&] {
+            char buffer[4096];
+            for (ssize_t n;;) {
+                if ((n = read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+                else if (printed) break; // and nothing left
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_TRUE(Print(target, 1, 16)) << target;
+        printed = true;
+        reading.join();
         close(reader);
         struct stat st;
         ASSERT_EQ(lstat(fifo.c_str(), &st), 0);

@@ -260,10 +260,22 @@ TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
             TempDir dir;
             const std::string name = t.setup(dir);
             EXPECT_EQ(plat::CheckWritableHostFile(name), plat::WriteFault::none);
-            // A pipe's reader, there before the writer comes (it never waits).
+            // A pipe's reader, there before the writer comes (it never waits),
+            // reading as the writer writes: the write is done when it has
+            // taken it.
             struct stat st {};
             const bool pipe = ::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
             const int reader = pipe ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            std::atomic<bool> written{false};
+            std::string read;
+            std::thread reading([&] {
+                char buffer[64];
+                for (ssize_t n; reader >= 0;) {
+                    if ((n = ::read(reader, buffer, sizeof buffer)) > 0) read.append(buffer, size_t(n));
+                    else if (written) break; // and nothing left
+                    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
             const std::set<std::string> before = Names(dir.path());
             // Whether the write is said to replace a file that is there (the
             // question a dialog asks) agrees with what happens to it.
@@ -271,9 +283,9 @@ TEST(FileReplacement, EveryKindOfTargetIsWrittenByOneRule) {
             const ino_t inode = ::stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
             std::string why;
             EXPECT_TRUE(w.write(name, "new", why)) << why;
+            written = true;
+            reading.join();
             EXPECT_EQ(replaces, inode != 0 && ::stat(name.c_str(), &st) == 0 && st.st_ino != inode);
-            std::string read(64, '\0');
-            read.resize(pipe ? size_t(std::max<ssize_t>(0, ::read(reader, read.data(), read.size()))) : 0);
             if (reader >= 0) ::close(reader);
             EXPECT_EQ(t.check(dir, read), "");
             std::set<std::string> expected = before;
@@ -369,11 +381,73 @@ TEST(FileReplacement, TwelveWritersOfOneFileAtOnceEachReplaceItWhole) {
     }
 }
 
-// Written without waiting, as a program with a window writes: a pipe that
-// no program reads, or whose reader takes nothing, is refused with the
-// reason, soon; a reader that goes away before the end fails the write and
-// leaves the process running, waiting or not; a reader that reads gets it all.
-TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHangs) {
+// Twelve rewrites of one file at once (as settings are written back): none
+// is refused for the lock another holds for a moment, each changes the file
+// the one before it put in place, and so no change is lost.
+TEST(FileRewrite, TwelveRewritesOfOneFileAtOnceEachKeepTheOthersChanges) {
+    TempDir dir;
+    const std::string target = dir.file("a.cfg");
+    Put(target, "start;");
+    constexpr int kCount = 12;
+    std::latch start(kCount);
+    std::vector<int> errors(kCount, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCount; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            plat::FileRewrite rewrite(target);
+            if (!rewrite.Ready()) {
+                errors[i] = rewrite.Error();
+                return;
+            }
+            const std::string mark = std::to_string(i) + ";";
+            const int fd = ::open(rewrite.Name().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const bool put = fd >= 0 && ::write(fd, mark.data(), mark.size()) == ssize_t(mark.size());
+            if (fd >= 0) ::close(fd);
+            errors[i] = put && rewrite.Commit([](const std::string&) { return true; }) ? 0 : rewrite.Error();
+        });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(errors[i], 0) << "rewrite " << i << ": " << std::strerror(errors[i]);
+    const std::string now = Contents(target);
+    EXPECT_TRUE(now.starts_with("start;")) << now;
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_NE(now.find(";" + std::to_string(i) + ";"), std::string::npos) << i << " lost: " << now;
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.cfg"});
+}
+
+// A file another holds locked is waited for: a save's check or a reader holds
+// it for a moment; one held for longer than the patience is refused as held.
+TEST(FileRewrite, AFileHeldForAMomentIsWaitedForAndOneHeldLongerIsRefusedAsHeld) {
+    TempDir dir;
+    const std::string target = dir.file("a.zdr");
+    Put(target, "old");
+    for (const int holdMs : {30, 400}) {
+        SCOPED_TRACE(holdMs);
+        plat::FileHandle held = plat::CreateFile(target, plat::GENERIC_READ, 0, plat::OPEN_EXISTING, 0);
+        ASSERT_TRUE(held.IsValid());
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            held.Close();
+        });
+        plat::FileHandle mine = plat::OpenExclusive(target, 200);
+        const uint32_t error = plat::GetLastError();
+        letGo.join();
+        EXPECT_EQ(mine.IsValid(), holdMs < 200);
+        if (!mine.IsValid()) {
+            EXPECT_EQ(error, plat::ERROR_SHARING_VIOLATION);
+            EXPECT_EQ(plat::WriteFailureText(target, error), "another program holds it open");
+        }
+    }
+}
+
+// A pipe is written when its reader has taken all of it. Without waiting, as
+// a program with a window writes, a pipe that no program reads is refused at
+// once; waiting, as the tools write, a reader is waited for up to the
+// patience. A reader that takes nothing for the patience, or goes away
+// before it has taken the whole file (also when all of it went into the
+// pipe), fails the write with the reason and what it took, and leaves the
+// process running; a reader that reads gets it all.
+TEST(FileReplacement, APipeIsWrittenOnlyWhenItsReaderHasTakenTheWholeFile) {
     using Reader = std::function<std::string(const std::string& pipe, const std::atomic<bool>& done)>;
     // Reads up to `most` bytes of the pipe, opened before the writer comes,
     // as they come, until the writer is done and nothing is left.
@@ -412,24 +486,39 @@ TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHang
         ::close(fd);
         return std::string();
     };
-    const size_t size = 3 << 20; // more than a pipe may hold
+    const size_t large = 3 << 20; // more than a pipe may hold
+    const size_t small = 20000;   // what a pipe holds whole
     struct Case {
         const char* what;
         bool wait;
         Reader reader;
+        size_t size;
         int error; // 0: written whole
         const char* why;
         const char* words;
     };
     const Case cases[] = {
-        {"no reader", false, nullptr, ENXIO, "no program reads it", "канал не читает ни одна программа"},
-        {"a reader that takes nothing", false, full, ETIMEDOUT, "its reader stopped taking it",
+        {"no reader", false, nullptr, large, ENXIO, "no program reads it", "канал не читает ни одна программа"},
+        {"no reader, waiting", true, nullptr, small, ENXIO, "no program reads it",
+         "канал не читает ни одна программа"},
+        {"a reader that takes nothing", false, full, large, ETIMEDOUT,
+         "its reader stopped taking it; it took 0 of 3145728 bytes",
          "получатель перестал принимать данные; получено 0 из 3145728 байт"},
-        {"a reader that goes away", false, reads(1000), EPIPE, "its reader closed it",
+        {"a reader that takes nothing, waiting", true, full, large, ETIMEDOUT,
+         "its reader stopped taking it; it took 0 of 3145728 bytes",
+         "получатель перестал принимать данные; получено 0 из 3145728 байт"},
+        {"a reader that goes away", false, reads(1000), large, EPIPE,
+         "its reader closed it; it took 1000 of 3145728 bytes",
          "получатель закрыл канал; получено 1000 из 3145728 байт"},
-        {"a reader that goes away, waiting", true, reads(1000), EPIPE, "its reader closed it",
+        {"a reader that goes away, waiting", true, reads(1000), large, EPIPE,
+         "its reader closed it; it took 1000 of 3145728 bytes",
          "получатель закрыл канал; получено 1000 из 3145728 байт"},
-        {"a reader that reads it all", false, reads(size), 0, "", ""},
+        {"a reader that goes away from a file the pipe holds", false, reads(1000), small, EPIPE,
+         "its reader closed it; it took 1000 of 20000 bytes", "получатель закрыл канал; получено 1000 из 20000 байт"},
+        {"a reader that goes away from a file the pipe holds, waiting", true, reads(1000), small, EPIPE,
+         "its reader closed it; it took 1000 of 20000 bytes", "получатель закрыл канал; получено 1000 из 20000 байт"},
+        {"a reader that reads it all", false, reads(large), large, 0, "", ""},
+        {"a reader that reads it all, waiting", true, reads(small), small, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,7 +535,7 @@ TEST(FileReplacement, APipeWithoutAReaderOrWhoseReaderStopsIsRefusedAndNeverHang
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         plat::FileReplacement replacement(pipe, true);
-        const std::string contents(size, 'n');
+        const std::string contents(c.size, 'n');
         ASSERT_TRUE(replacement.Write(contents.data(), contents.size()));
         // Should the write hang, a reader of the test's own ends it.
         std::atomic<bool> rescued{false};

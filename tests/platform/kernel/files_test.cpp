@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <linux/capability.h>
@@ -377,27 +378,61 @@ TEST(KernelFiles, AnErrnoValueComesBackFromItsCode) {
 
 // A file system mounted read-only is told as such, whatever the permissions
 // say, for a file there and a new one; a replacement of it is refused so.
-TEST(KernelFiles, AReadOnlyFileSystemIsToldAsSuch) {
-    TempDir dir;
+// The end of `check` run in a child process, on a disk of 64 KiB of its own
+// (a tmpfs in a user and mount namespace of the child's own) whose folder it
+// is handed; kUntestable where no such disk can be made.
+int OnSmallDisk(const TempDir& dir, const std::function<bool(const std::string& disk)>& check) {
     const std::string disk = dir.file("disk");
     std::filesystem::create_directory(disk);
-    const int status = InChild([&] {
+    return InChild([&] {
         if (!z5test::EnterOwnNamespace() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
             return kUntestable;
+        return check(disk) ? 0 : 1;
+    });
+}
+
+TEST(KernelFiles, AReadOnlyFileSystemIsToldAsSuch) {
+    TempDir dir;
+    const int status = OnSmallDisk(dir, [&](const std::string& disk) {
         Touch(disk + "/a.pdf", "old");
-        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return kUntestable;
+        if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) _exit(kUntestable);
         plat::FileReplacement replacement(disk + "/a.pdf");
-        const bool told = plat::CheckWritableHostFile(disk + "/a.pdf") == plat::WriteFault::readOnly &&
-                          plat::CheckWritableHostFile(disk + "/b.pdf") == plat::WriteFault::readOnly &&
-                          plat::OnReadOnlyFileSystem(disk + "/none/c.pdf") && !plat::OnReadOnlyFileSystem(dir.path()) &&
-                          !replacement.Ready() && replacement.Why() == "the file system is read-only" &&
-                          plat::GetLastError() == plat::ERROR_WRITE_PROTECT && Contents(disk + "/a.pdf") == "old";
-        return told ? 0 : 1;
+        return plat::CheckWritableHostFile(disk + "/a.pdf") == plat::WriteFault::readOnly &&
+               plat::CheckWritableHostFile(disk + "/b.pdf") == plat::WriteFault::readOnly &&
+               plat::OnReadOnlyFileSystem(disk + "/none/c.pdf") && !plat::OnReadOnlyFileSystem(dir.path()) &&
+               !replacement.Ready() && replacement.Why() == "the file system is read-only" &&
+               plat::GetLastError() == plat::ERROR_WRITE_PROTECT && Contents(disk + "/a.pdf") == "old";
     });
     if (status == kUntestable) GTEST_SKIP() << "no user namespace here";
     EXPECT_EQ(status, 0);
     EXPECT_EQ(plat::WriteFaultOfError(plat::ERROR_WRITE_PROTECT), plat::WriteFault::readOnly);
     EXPECT_STREQ(plat::WriteFaultWords(plat::WriteFault::readOnly), "файловая система только для чтения");
+}
+
+// A write refused as not permitted (or as denied) on a disk with no free
+// block is told as the full disk it is, as FAT through FUSE answers a full
+// disk; with room left it stays a want of permission.
+TEST(KernelFiles, ARefusalOnADiskWithNoFreeBlockIsToldAsAFullDisk) {
+    TempDir dir;
+    const int status = OnSmallDisk(dir, [&](const std::string& disk) {
+        const std::string file = disk + "/a.pdf";
+        Touch(file, "old");
+        bool told = plat::WriteErrorText(EPERM, file) == "no permission to write it" &&
+                    plat::WriteFaultOfTarget(file, plat::ERROR_ACCESS_DENIED) == plat::WriteFault::noFolderAccess;
+        {
+            std::ofstream filler(disk + "/filler", std::ios::binary);
+            const std::string block(4096, '\0');
+            while (!plat::FolderIsFull(disk) && filler.write(block.data(), block.size())) filler.flush();
+        }
+        told = told && plat::FolderIsFull(disk);
+        for (const int err : {EPERM, EACCES})
+            told = told && plat::WriteErrorText(err, file).starts_with("the disk is full") &&
+                   plat::WriteFailureText(file, plat::ErrorFromErrno(err)).starts_with("the disk is full");
+        return told && plat::WriteFaultOfTarget(file, plat::ERROR_ACCESS_DENIED) == plat::WriteFault::noSpace &&
+               plat::WriteFailureWords(file, plat::ERROR_ACCESS_DENIED) == "нет места на диске";
+    });
+    if (status == kUntestable) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(status, 0);
 }
 
 // Another user's file in a folder with the sticky bit (as /tmp has) cannot be

@@ -164,8 +164,11 @@ TEST(ColourDialog, TypedPartsAndCustomColoursComeBackWithOk) {
 
 // ---- Combo box ------------------------------------------------------------------------
 
-constexpr UINT kQueueDone = WM_USER + 7; // posted after the input: the queue is worked through
-bool g_queueDone = false;
+// Whether the input waiting has all been taken.
+bool InputTaken() {
+    MSG msg;
+    return !PeekMessage(&msg, nullptr, PM_NOREMOVE | PM_QS_INPUT);
+}
 int g_escapesHeard = 0; // Escape passed on to the window by its modal loop
 
 std::vector<unsigned> g_endsHeard; // CBN_SELENDOK and CBN_SELENDCANCEL, as the box told them
@@ -173,7 +176,6 @@ constexpr int kBeneathId = 7;      // a button that a test puts under the droppe
 int g_beneathClicks = 0;
 
 LRESULT ComboParent(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == kQueueDone) g_queueDone = true;
     if (m == WM_COMMAND && LOWORD(w) == kBeneathId && HIWORD(w) == BN_CLICKED) ++g_beneathClicks;
     if (m == WM_COMMAND && (HIWORD(w) == CBN_SELENDOK || HIWORD(w) == CBN_SELENDCANCEL))
         g_endsHeard.push_back(HIWORD(w));
@@ -283,11 +285,7 @@ TEST_P(LongCombo, ListOfAModalWindowTakesTheMouseAndTheKeys) {
     SetFocus(combo);
     HWND list = Drop();
     ASSERT_TRUE(list);
-    auto runModal = [&] {
-        g_queueDone = false;
-        PostMessage(parent, kQueueDone, 0, 0);
-        RunModalLoop(parent, nullptr, [] { return g_queueDone; });
-    };
+    auto runModal = [&] { RunModalLoop(parent, nullptr, InputTaken); };
     RECT r;
     GetClientRect(list, &r);
     for (int i = 0; i < 4; ++i) InjectWheel(ScreenCentre(list, r), -120);
@@ -321,11 +319,7 @@ TEST_P(LongCombo, AltDownAndAltUpDropAndCloseTheList) {
         InjectKey(key, false);
         if (alt) InjectKey(VK_MENU, false);
     };
-    auto runModal = [&] {
-        g_queueDone = false;
-        PostMessage(parent, kQueueDone, 0, 0);
-        RunModalLoop(parent, nullptr, [] { return g_queueDone; });
-    };
+    auto runModal = [&] { RunModalLoop(parent, nullptr, InputTaken); };
     auto dropped = [&] { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
     g_escapesHeard = 0;
     press(VK_DOWN, true);
@@ -477,9 +471,12 @@ TEST_P(LongCombo, ADoubleClickOnAnItemClicksNothingBeneathTheList) {
                    kBeneathId, nullptr, nullptr);
     ASSERT_EQ(WindowFromPoint(item), list);
     g_beneathClicks = 0;
-    auto click = [](POINT at, uint32_t time) {
+    auto press = [](POINT at, uint32_t time) {
         InjectMouse(WM_LBUTTONDOWN, at, MK_LBUTTON, time);
         InjectMouse(WM_LBUTTONUP, at, 0, time + 40);
+    };
+    auto click = [&](POINT at, uint32_t time) {
+        press(at, time);
         PumpWaitingMessages();
     };
     const uint32_t t = 100000, late = GetDoubleClickTime() + 1;
@@ -496,6 +493,27 @@ TEST_P(LongCombo, ADoubleClickOnAnItemClicksNothingBeneathTheList) {
     click(POINT{item.x + 20, item.y}, t + 2100);
     EXPECT_EQ(g_beneathClicks, 2) << "a click away from the last";
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    // The clicks of a triple click read in one go, before the list has
+    // taken the first: the list claims the rest all the same.
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(Drop());
+    for (uint32_t k = 0; k < 3; ++k) press(item, t + 10000 + 150 * k);
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(g_beneathClicks, 2) << "a triple click read at once";
+    click(item, t + 10300 + 100);
+    EXPECT_EQ(g_beneathClicks, 2) << "the claim goes on from the last click handled";
+    click(item, t + 10400 + late);
+    EXPECT_EQ(g_beneathClicks, 3) << "a click after the double-click time";
+    // A click away from the one that chose, read while the list still held
+    // the mouse, is taken once it has closed: it reaches the window beneath.
+    ASSERT_TRUE(Drop());
+    press(item, t + 20000);
+    press(POINT{item.x + 20, item.y}, t + 20100);
+    PumpWaitingMessages();
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(g_beneathClicks, 4) << "the click after the list's, read with it";
 }
 
 // The item under the pointer is highlighted, and the keys go from it: Down

@@ -204,9 +204,10 @@ TEST(Dialogs, ShiftTabTypedAheadStillGoesBackwards) {
 }
 
 // A dialog of a list, a drop-down box and three buttons: OK, Cancel and
-// Help (9). Each step of the run posts the next as a message of its own, so
-// that the input a step makes is taken before the next step looks.
-constexpr UINT kNextStep = WM_USER + 40;
+// Help (9). Each step of the run asks for the next by a timer, which the
+// loop takes only once the input the step made has been taken.
+constexpr uintptr_t kStepTimer = 40;
+int g_nextStep = 0;
 constexpr int kHelpId = 9, kListId = 20, kComboId = 21;
 
 HINSTANCE KeysModule() {
@@ -236,6 +237,11 @@ void PressKey(int key) {
     InjectKey(key, false);
 }
 
+void NextStep(HWND dialog, int step) {
+    g_nextStep = step;
+    SetTimer(dialog, kStepTimer, 1, nullptr);
+}
+
 // A click on the drop-down box's arrow, at its right end.
 void ClickArrow(HWND combo) {
     RECT r;
@@ -258,26 +264,28 @@ intptr_t KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SendMessage(list, LB_SETCURSEL, 0, 0);
         SendMessage(combo, CB_SETCURSEL, 0, 0);
         SetFocus(list);
-        PostMessage(dialog, kNextStep, 1, 0);
+        NextStep(dialog, 1);
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return 0;
         g_pressed.push_back(LOWORD(wParam));
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, intptr_t(LOWORD(wParam)));
         return 1;
-    case kNextStep:
-        switch (wParam) {
+    case WM_TIMER:
+        if (wParam != kStepTimer) return 0;
+        KillTimer(dialog, kStepTimer);
+        switch (g_nextStep) {
         case 1:
             // The list of the box dropped by the mouse while the list box
             // has the focus: Down and Return are the dropped list's.
             ClickArrow(combo);
-            PostMessage(dialog, kNextStep, 2, 0);
+            NextStep(dialog, 2);
             break;
         case 2:
             EXPECT_TRUE(dropped());
             PressKey(VK_DOWN);
             PressKey(VK_RETURN);
-            PostMessage(dialog, kNextStep, 3, 0);
+            NextStep(dialog, 3);
             break;
         case 3:
             EXPECT_FALSE(dropped());
@@ -285,13 +293,13 @@ intptr_t KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
             // Escape closes the dropped list, not the dialog.
             ClickArrow(combo);
-            PostMessage(dialog, kNextStep, 4, 0);
+            NextStep(dialog, 4);
             break;
         case 4:
             EXPECT_TRUE(dropped());
             PressKey(VK_UP);
             PressKey(VK_ESCAPE);
-            PostMessage(dialog, kNextStep, 5, 0);
+            NextStep(dialog, 5);
             break;
         case 5:
             EXPECT_FALSE(dropped());
@@ -299,7 +307,7 @@ intptr_t KeysProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             // Return on a button presses that button: Help, then Cancel.
             SetFocus(GetDlgItem(dialog, kHelpId));
             PressKey(VK_RETURN);
-            PostMessage(dialog, kNextStep, 6, 0);
+            NextStep(dialog, 6);
             break;
         case 6:
             SetFocus(GetDlgItem(dialog, IDCANCEL));

@@ -1,7 +1,8 @@
 // Writes to a pipe carried out in the window system's loop: the loop goes on
 // while the reader reads; a reader that is slow, or starts late, gets all of
 // it; Escape or «Отмена» end the write, and a reader that stops or goes away
-// ends it too, each told with what the reader got, which is all it gets.
+// (also once all of it is in the pipe) ends it too, each told with what the
+// reader got, which is all it gets.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -39,14 +40,15 @@ void EndByUser(HWND, UINT, uintptr_t id, uint32_t) {
 
 // A reader of the pipe, opened before the writer comes: it waits `lateMs`,
 // then takes `chunk` bytes every `pauseMs` until it has `stopAt` (then reads
-// no more until the write is over) or `closeAt` (then goes away); after the
-// write, what is left in the pipe.
+// no more until the write is over) or `closeAt` (then goes away, after
+// `closeAfterMs`); after the write, what is left in the pipe.
 struct ReaderWay {
     int lateMs = 0;
     size_t chunk = 65536;
     int pauseMs = 0;
     size_t stopAt = SIZE_MAX;
     size_t closeAt = SIZE_MAX;
+    int closeAfterMs = 0;
 };
 
 std::string Read(int fd, const ReaderWay& way, const std::atomic<bool>& done) {
@@ -69,6 +71,7 @@ std::string Read(int fd, const ReaderWay& way, const std::atomic<bool>& done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (got.size() >= way.closeAt) std::this_thread::sleep_for(std::chrono::milliseconds(way.closeAfterMs));
     ::close(fd);
     return got;
 }
@@ -94,7 +97,10 @@ TEST(DirectWriteInLoop, EndsAsTheReaderAndTheUserSay) {
         {"Escape", {0, 4096, 20}, WM_KEYDOWN, VK_ESCAPE, ECANCELED, "запись прервана"},
         {"«Отмена»", {0, 4096, 20}, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), ECANCELED, "запись прервана"},
         {"a reader that stops", {0, 65536, 0, 65536}, 0, 0, ETIMEDOUT, "получатель перестал принимать данные"},
-        {"a reader that goes away", {0, 16384, 50, SIZE_MAX, 65536}, 0, 0, EPIPE, "получатель закрыл канал"},
+        {"a reader that goes away", {0, 16384, 200, SIZE_MAX, 65536}, 0, 0, EPIPE, "получатель закрыл канал"},
+        // All of it went into the pipe; the reader goes with the end unread.
+        {"a reader that goes away before the end", {0, 65536, 0, SIZE_MAX, size - 1000, 800}, 0, 0, EPIPE,
+         "получатель закрыл канал"},
     };
     SetDirectWritesWait(false);
     SetDirectWriteDriver(WriteDirectlyInLoop);

@@ -68,13 +68,27 @@ LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 uint64_t g_now = 0;
 uint64_t FakeClock() { return g_now; }
 
+// A key handler that posts a message and moves the focus, as a key that
+// turns a page or opens a window does.
+HWND g_focusAfterKey = nullptr;
+
+LRESULT KeyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_KEYDOWN) return TestProc(h, m, w, l);
+    Log(h, std::string("key") + char(w));
+    if (w == 'P') {
+        PostMessage(h, WM_PING, 7, 0);
+        SetFocus(g_focusAfterKey);
+    }
+    return 0;
+}
+
 class WindowTree : public ::testing::Test {
 protected:
     void SetUp() override {
         static bool registered = [] {
             WNDCLASS wc;
             wc.className = "TestWindow";
-            wc.proc = TestProc;
+            wc.proc = KeyProc;
             return RegisterClass(wc);
         }();
         ASSERT_TRUE(registered);
@@ -149,6 +163,55 @@ TEST_F(WindowTree, SendRunsAtOncePostWaitsForTheLoopAndComesBeforePainting) {
               RegisterWindowMessage("directchangetabselection"));
     EXPECT_GE(RegisterWindowMessage("CLChangeStateNotify"), kFirstRegisteredMessage);
     EXPECT_EQ(SendMessage(HWND(uintptr_t(0xDEAD)), WM_PING, 1, 0), 0); // not a window
+}
+
+// The loop takes posted messages, then input, then painting, then due
+// timers: what a key's handling posts comes before the next key, however
+// early that key was read, and a key goes to the window that has the focus
+// when it is taken. Filters and PM_NOREMOVE see the queues in that order; a
+// pump of posted messages and painting leaves the input waiting.
+TEST_F(WindowTree, TheLoopTakesPostedMessagesThenInputThenPaintingThenTimers) {
+    SetTickSource(FakeClock);
+    g_now = 1000;
+    PumpWaitingMessages();
+    SetFocus(a);
+    g_focusAfterKey = b;
+    SetTimer(top, 3, 10, nullptr);
+    g_now += 20;
+    InvalidateRect(b, nullptr, false);
+    InjectKey('P', true);
+    InjectKey('Q', true);
+    PostMessage(top, WM_PING, 1, 0);
+    g_log.clear();
+    PumpWaitingMessages();
+    std::vector<std::string> seen;
+    for (const std::string& entry : g_log)
+        if (entry.find("focus") == std::string::npos) seen.push_back(entry);
+    EXPECT_EQ(seen, (std::vector<std::string>{"top:ping1", "a:keyP", "a:ping7", "b:keyQ", "b:paint", "top:timer3"}));
+    KillTimer(top, 3);
+
+    g_log.clear();
+    InjectKey('R', true); // for the focus: b now
+    PostMessage(a, WM_PING, 2, 0);
+    MSG msg;
+    for (int look = 0; look < 2; ++look) {
+        ASSERT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, UINT(WM_PING));
+        EXPECT_EQ(msg.hwnd, a);
+    }
+    ASSERT_TRUE(PeekMessage(&msg, b, PM_NOREMOVE)) << "a filter passes over the others' messages";
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(msg.hwnd, b);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE | PM_QS_INPUT));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    PumpWaitingMessages(PM_QS_POSTMESSAGE | PM_QS_PAINT);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:ping2"}));
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, PM_NOREMOVE | PM_QS_INPUT)) << "the key waits";
+    SetFocus(a); // the window that was to receive it opens
+    g_log.clear();
+    PumpWaitingMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:keyR"}));
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, PM_NOREMOVE));
 }
 
 TEST_F(WindowTree, TimersFireWhenDueAndStopWhenKilled) {
@@ -454,6 +517,129 @@ TEST_F(WindowTree, AMaximisedWindowKeepsItsNormalPlaceWhoeverMaximisedIt) {
     EXPECT_EQ(presenter.states.front(), "shown") << "the restore is told before the move";
     DestroyWindow(hidden);
     SetPresenter(old);
+}
+
+
+// Two monitors side by side: a primary one with a panel along its bottom
+// and a smaller one on its right, whose work area is all of it.
+std::vector<Monitor> TwoMonitors() {
+    return {Monitor{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}},
+            Monitor{RECT{1920, 0, 3200, 1024}, RECT{1920, 0, 3200, 1024}}};
+}
+
+// The monitors a test sets, and the screen alone again after it.
+class Monitors : public WindowTree {
+protected:
+    void SetUp() override {
+        WindowTree::SetUp();
+        SetMonitors(TwoMonitors());
+    }
+    void TearDown() override {
+        SetMonitors({});
+        WindowTree::TearDown();
+    }
+};
+
+// A place is brought onto the monitor it covers most (else the nearest):
+// no larger than its work area, and moved into it as far as needed.
+TEST(FitToMonitors, APlaceComesOntoItsMonitorsWorkArea) {
+    struct Case {
+        const char* what;
+        RECT place, fitted;
+    };
+    const Case cases[] = {
+        {"within the primary work area", {40, 60, 940, 710}, {40, 60, 940, 710}},
+        {"over the panel", {40, 700, 940, 1080}, {40, 660, 940, 1040}},
+        {"larger than the work area", {100, 100, 33100, 33100}, {0, 0, 1920, 1040}},
+        {"mostly on the second monitor", {1800, 100, 2400, 500}, {1920, 100, 2520, 500}},
+        {"above and left of every monitor", {-50000, -50000, -49700, -49800}, {0, 0, 300, 200}},
+        {"far right and below", {40000, 40000, 40300, 40200}, {2900, 824, 3200, 1024}},
+        {"in the gap below the second monitor", {2000, 1050, 2100, 1150}, {2000, 924, 2100, 1024}},
+        {"no size", {10, 10, 10, 10}, {10, 10, 10, 10}},
+        {"a negative size", {10, 10, 5, 5}, {10, 10, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECT fitted = FitToMonitors(c.place, TwoMonitors());
+        EXPECT_EQ(std::vector<int>({fitted.left, fitted.top, fitted.right, fitted.bottom}),
+                  std::vector<int>({c.fitted.left, c.fitted.top, c.fitted.right, c.fitted.bottom}));
+    }
+    // With the window manager's frame around it (1 a side, a title of 20
+    // above, 5 below), the frame too comes onto the work area.
+    const RECT frame{1, 20, 1, 5};
+    const Case framed[] = {
+        {"larger than the work area", {100, 100, 33100, 33100}, {1, 20, 1919, 1035}},
+        {"at the corner", {0, 0, 300, 200}, {1, 20, 301, 220}},
+        {"far right and below", {40000, 40000, 40300, 40200}, {2899, 819, 3199, 1019}},
+    };
+    for (const Case& c : framed) {
+        SCOPED_TRACE(std::string(c.what) + " with a frame");
+        const RECT fitted = FitToMonitors(c.place, TwoMonitors(), frame);
+        EXPECT_EQ(std::vector<int>({fitted.left, fitted.top, fitted.right, fitted.bottom}),
+                  std::vector<int>({c.fitted.left, c.fitted.top, c.fitted.right, c.fitted.bottom}));
+    }
+}
+
+// Without monitors of its own the system has the screen alone; a
+// monitor of no area is left out, and a work area is kept on its monitor.
+TEST(FitToMonitors, TheMonitorsAreTheScreenUnlessSetAndKeepTheirWorkAreaOnThem) {
+    auto place = [](const RECT& r) { return std::vector<int>({r.left, r.top, r.right, r.bottom}); };
+    ASSERT_EQ(GetMonitors().size(), 1u);
+    EXPECT_EQ(place(GetMonitors()[0].work),
+              place(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    SetMonitors({Monitor{RECT{0, 0, 0, 0}, RECT{}}, Monitor{RECT{0, 0, 800, 600}, RECT{-10, 20, 900, 570}},
+                 Monitor{RECT{800, 0, 1600, 600}, RECT{2000, 0, 2100, 100}}});
+    const std::vector<Monitor> monitors = GetMonitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(place(monitors[0].work), place(RECT{0, 20, 800, 570}));
+    EXPECT_EQ(place(monitors[1].work), place(RECT{800, 0, 1600, 600})) << "a work area off its monitor";
+    EXPECT_EQ(place(VirtualScreen()), place(RECT{0, 0, 1600, 600}));
+    SetMonitors({});
+    EXPECT_EQ(GetMonitors().size(), 1u);
+}
+
+// A window the user places on the desktop (a caption or a sizing border)
+// is never larger than the screens, however large it is made or sized: its
+// picture is no larger either. A popup without a frame, and a child, keep
+// the size they are given. Maximised, a window takes the work area of its
+// monitor.
+TEST_F(Monitors, AFramedWindowIsNoLargerThanTheScreensAndMaximisesToItsWorkArea) {
+    const RECT all = VirtualScreen();
+    HWND framed = Make("framed", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, 0, 32767, 32767, nullptr, 0);
+    RECT r = GetWindowRectOf(framed);
+    EXPECT_EQ(r.right - r.left, all.right - all.left);
+    EXPECT_EQ(r.bottom - r.top, all.bottom - all.top);
+    EXPECT_LE(cairo_image_surface_get_width(GetWindowSurface(framed)), all.right - all.left);
+    EXPECT_LE(cairo_image_surface_get_height(GetWindowSurface(framed)), all.bottom - all.top);
+    SetWindowPos(framed, nullptr, 2000, 100, 400, 300, SWP_NOZORDER);
+    SetWindowPos(framed, nullptr, 0, 0, 16000, 16000, SWP_NOZORDER | SWP_NOMOVE);
+    r = GetWindowRectOf(framed);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              std::vector<int>({2000, 100, all.right - all.left, all.bottom - all.top}));
+    // On the second monitor: maximised to its work area, restored to its place.
+    SetWindowPos(framed, nullptr, 2000, 100, 400, 300, SWP_NOZORDER);
+    ShowWindow(framed, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(framed), TwoMonitors()[1].work));
+    ShowWindow(framed, SW_RESTORE);
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(framed), RECT{2000, 100, 2400, 400}));
+    SetWindowPos(framed, nullptr, 100, 900, 400, 300, SWP_NOZORDER);
+    ShowWindow(framed, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(framed), TwoMonitors()[0].work)) << "the panel stays uncovered";
+    // Within the window manager's frame, once known.
+    ShowWindow(framed, SW_RESTORE);
+    SetWindowFrame(RECT{1, 20, 1, 5});
+    ShowWindow(framed, SW_SHOWMAXIMIZED);
+    SetWindowFrame(RECT{});
+    EXPECT_TRUE(SamePlace(GetWindowRectOf(framed), RECT{1, 20, 1919, 1035}));
+    DestroyWindow(framed);
+
+    HWND popup = Make("popup", WS_POPUP, 0, 0, 4000, 1500, nullptr, 0);
+    r = GetWindowRectOf(popup);
+    EXPECT_EQ(r.right - r.left, 4000);
+    DestroyWindow(popup);
+    SetWindowPos(a, nullptr, 0, 0, 5000, 30, SWP_NOZORDER);
+    r = GetWindowRectOf(a);
+    EXPECT_EQ(r.right - r.left, 5000);
 }
 
 } // namespace

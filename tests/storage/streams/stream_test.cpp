@@ -48,8 +48,34 @@ public:
 // Never registered.
 class TUnknown : public virtual TapeBase {};
 
+// Owns one point and follows others (new ones, or ones read before): what it
+// follows and nothing else holds goes with it when a reader drops it.
+class TFollower : public virtual TapeBase {
+public:
+    TFollower() = default;
+    explicit TFollower(TapeInit) {}
+    ~TFollower() override { delete own; }
+    void LooseParts(std::vector<TapeBase*>& parts) override {
+        for (TPoint* p : follows) parts.push_back(p);
+    }
+    static void Read(reader& in, TFollower* f) {
+        f->own = in.readPointer<TPoint>(true);
+        const uint8_t n = in.readU8();
+        for (uint8_t i = 0; i < n && in.good(); ++i)
+            if (TPoint* p = in.readPointer<TPoint>()) f->follows.push_back(p);
+    }
+    static void Write(writer& out, const TFollower* f) {
+        out << f->own;
+        out.writeU8(uint8_t(f->follows.size()));
+        for (const TPoint* p : f->follows) out << p;
+    }
+    TPoint* own = nullptr;
+    std::vector<TPoint*> follows;
+};
+
 IMP_PERSISTENT_CLASS(TPoint);
 IMP_PERSISTENT_CLASS(TNode);
+IMP_PERSISTENT_CLASS(TFollower);
 
 TapeBase* createReadOnly() { return new TReadOnly(TapeInit{}); }
 void* castReadOnly(TapeBase* obj) { return dynamic_cast<TReadOnly*>(obj); }
@@ -550,6 +576,53 @@ TEST(ObjectPointers, AFailedRecordLeavesNothingInTheTable) {
     delete obj;
 }
 
+// A shared object that whoever holds it deleted (itself, or through the
+// object that owned it) leaves the reader's table: a later back-reference to
+// its index is bad format, never the freed object. One still alive is found,
+// and may outlive the reader.
+TEST(ObjectPointers, BackReferencesFindOnlyLiveObjects) {
+    const uint16_t point = hash("TPoint"), node = hash("TNode");
+    const Bytes pointRecord{2, 0x80, uint8_t(point), uint8_t(point >> 8), 1, 0, 0, 0, 2, 0, 0, 0};
+    Bytes nodes{2, 0x80, uint8_t(node), uint8_t(node >> 8), 2, 0x80, uint8_t(node), uint8_t(node >> 8), 0};
+    struct Case {
+        const char* name;
+        Bytes record;     // the first object
+        bool deleteFirst; // its holder deletes it before the reference
+        uint8_t index;    // the index the reference names
+    };
+    const Case cases[] = {
+        {"a point its holder deleted", pointRecord, true, 0},
+        {"a node owned by a node its holder deleted", nodes, true, 1},
+        {"the deleted owner itself", nodes, true, 0},
+        {"a live point", pointRecord, false, 0},
+        {"a live owned node", nodes, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = c.record;
+        b.insert(b.end(), {3, c.index});
+        std::unique_ptr<TapeBase> first;
+        {
+            membuf image;
+            putSystemBytes(image, b);
+            reader in(image, iobuf::kModeRead);
+            first.reset(in.readObjectPointer());
+            ASSERT_TRUE(first);
+            ASSERT_TRUE(in.good());
+            if (c.deleteFirst) first.reset();
+            TapeBase* named = in.readObjectPointer();
+            if (c.deleteFirst) {
+                EXPECT_EQ(named, nullptr);
+                EXPECT_EQ(in.error(), iobuf::kBadFormat);
+            } else {
+                EXPECT_TRUE(in.good());
+                auto* firstNode = dynamic_cast<TNode*>(first.get());
+                EXPECT_EQ(named, c.index ? firstNode->next : first.get());
+            }
+        }
+    }
+}
+
 TEST(ObjectPointers, WritingACycleOfUnsharedObjectsStopsAtTheDepthCap) {
     TNode a, b;
     a.next = &b;
@@ -561,6 +634,70 @@ TEST(ObjectPointers, WritingACycleOfUnsharedObjectsStopsAtTheDepthCap) {
         EXPECT_EQ(out.error(), iobuf::kBadFormat);
     }
     a.next = b.next = nullptr;
+}
+
+// A follower that a reader refuses or cuts short goes with the points it
+// brought along, each once however often it names it; a point it owns goes
+// with it through its destructor alone, and a point read before it stays.
+TEST(DroppedObjects, GoWithWhatTheyBroughtAlongOnce) {
+    struct Case {
+        const char* name;
+        bool followsOwn;    // it also follows the point it owns
+        int followsNew;     // times it names a point that first comes in with it
+        bool followsBefore; // it names a point read before it
+    };
+    const Case cases[] = {
+        {"a new point named twice", false, 2, false},
+        {"a new point named three times", false, 3, false},
+        {"its own point", true, 0, false},
+        {"its own point and a new one twice", true, 2, false},
+        {"a point read before", false, 0, true},
+        {"all of them", true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPoint before(1, 2), brought(3, 4), owned(5, 6);
+        before.shared = brought.shared = owned.shared = true;
+        TFollower f;
+        f.own = &owned;
+        for (int i = 0; i < c.followsNew; ++i) f.follows.push_back(&brought);
+        if (c.followsOwn) f.follows.push_back(&owned);
+        if (c.followsBefore) f.follows.push_back(&before);
+        const Bytes bytes = written([&](writer& out) {
+            out << &before;
+            out << &f;
+        });
+        f.own = nullptr;
+        // Whole, in a slot of another class (bad format) and in one that
+        // skips another class (the stream stays good); then cut short at
+        // every length in an owned slot of its own class.
+        for (int slot = 0; slot < 2; ++slot) {
+            membuf image;
+            putSystemBytes(image, bytes);
+            reader in(image, iobuf::kModeRead);
+            std::unique_ptr<TPoint> first(in.readPointer<TPoint>());
+            ASSERT_TRUE(first);
+            if (slot == 0) {
+                EXPECT_EQ(in.readPointer<TNode>(), nullptr);
+                EXPECT_EQ(in.error(), iobuf::kBadFormat);
+            } else {
+                EXPECT_EQ(in.readOwnedOf<TNode>(), nullptr);
+                EXPECT_TRUE(in.good());
+            }
+            // The point read before is still listed; nothing after it is.
+            EXPECT_EQ(in.objects().IndexOf(first.get()), 0);
+            for (std::size_t i = 1; i < in.objects().Count(); ++i) EXPECT_EQ(in.objects()[i], nullptr);
+        }
+        for (std::size_t keep = 1; keep < bytes.size(); ++keep) {
+            membuf image;
+            putSystemBytes(image, Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(keep)));
+            reader in(image, iobuf::kModeRead);
+            std::unique_ptr<TPoint> first(in.readPointer<TPoint>());
+            if (!first) continue;
+            EXPECT_EQ(in.readOwnedOf<TFollower>(), nullptr);
+            EXPECT_FALSE(in.good());
+        }
+    }
 }
 
 }  // namespace stream_test

@@ -61,7 +61,7 @@ protected:
     static void ResetFlags() {
         ItOptionContainer::cfgCheck = ItOptionContainer::cfgWriteSuccess = true;
         ItConfigItem::cfgWriteSuccess = ItConfigItem::cfgOpenSuccess = true;
-        ItOptionContainer::cfgWriteErrorShown = false;
+        ItOptionContainer::cfgWriteErrorShown = ItOptionContainer::notDurableShown = false;
     }
     static Values Of(const ConfigSet& set) {
         return {set.number.value, set.text.GetText() ? set.text.GetText() : ""};
@@ -270,6 +270,92 @@ TEST_F(WriteBack, AFullDiskOrAnUnstorableTextKeepsTheOldFileAndTheNextOkKeepsThe
             EXPECT_EQ(boxes.size(), 1u);
         }
         EXPECT_EQ(Stored(), (Values{77, "fits"}));
+    }
+}
+
+// The reason is what the file system answered: an open answered EROFS on a
+// mount that does not say it is read-only (a file system in user space), a
+// configuration folder that cannot be made where mkdir answers ENOSYS (one
+// that makes no folders). The file as it was.
+TEST_F(WriteBack, TheReasonIsWhatTheFileSystemAnswered) {
+    MakeOld();
+    struct Case {
+        const char* name;
+        bool fresh;
+        unsigned ops;
+        int error;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"an open answered EROFS", false, faults::kOpen, EROFS, "файловая система только для чтения"},
+        {"mkdir answered ENOSYS", true, faults::kMkdir, ENOSYS,
+         "папку для файла не создать: файловая система не создаёт папок"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutStart(c.fresh);
+        ResetFlags();
+        boxes.clear();
+        {
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            faults::RefuseAlways(c.ops, c.error);
+            UserConfigTest::Ok();
+            faults::RefuseAlways(0);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(BoxText(0).find(std::string("Настройки не удастся сохранить: ") + c.words), std::string::npos)
+            << BoxText(0);
+        EXPECT_EQ(Stored(), c.fresh ? kShared : kOld);
+    }
+}
+
+// Only the folder's sync failed, after the new file was synced and renamed:
+// the values are in the file, and the box says that they are saved and may
+// not survive a crash of the system, not that they are lost. Writing stays
+// on: the next OK keeps its values without a word.
+TEST_F(WriteBack, AFailedSyncOfTheFolderAloneIsNoLoss) {
+    MakeOld();
+    for (bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "a new file" : "the file replaced");
+        long syncs = 0;
+        {
+            PutStart(fresh);
+            ResetFlags();
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            syncs = faults::CountCalls(faults::kSync, [] { UserConfigTest::Ok(); });
+        }
+        ASSERT_GE(syncs, 2);
+        PutStart(fresh);
+        ResetFlags();
+        boxes.clear();
+        {
+            ConfigSet set;
+            Read();
+            set.number = 77;
+            {
+                // The last sync of OK is the folder's.
+                faults::Armed armed(faults::kSync, syncs, faults::Action::Fail, EIO);
+                UserConfigTest::Ok();
+                ASSERT_TRUE(faults::Fired());
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(BoxText(0).find("Настройки сохранены, но папку файла не удалось записать на диск"),
+                      std::string::npos)
+                << BoxText(0);
+            EXPECT_EQ(BoxText(0).find("не удастся"), std::string::npos) << BoxText(0);
+            EXPECT_NE(boxes[0].text.find(Own()), std::string::npos);
+            EXPECT_TRUE(ItOptionContainer::cfgWriteSuccess);
+            const faults::ChildEnd start = faults::RunChild([&] { return Stored().number == 77; });
+            EXPECT_EQ(start.status, 0) << "the values are in the file";
+            set.number = 78;
+            UserConfigTest::Ok();
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        EXPECT_EQ(Stored().number, 78);
     }
 }
 

@@ -123,6 +123,18 @@ public:
         return desktop;
     }
 
+    // The size of the screen the server starts with (1024 x 768 unless set
+    // before the first Up).
+    void SetScreenSize(int width, int height) {
+        if (!tried_) screen_ = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    }
+    // The size the screen has.
+    XRectangle Screen() {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, root(), &a);
+        return {0, 0, (unsigned short)a.width, (unsigned short)a.height};
+    }
+
     // Starts the server and the window manager the first time; false when
     // Xvfb cannot start (the tests skip then).
     bool Up() {
@@ -132,7 +144,7 @@ public:
         if (pipe(pipeFds) != 0) return false;
         // Xvfb picks a free display number itself and writes it to the pipe.
         fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen_,
                        "-nolisten", "tcp", "-noreset"},
                       {});
         close(pipeFds[1]);
@@ -338,6 +350,41 @@ public:
     // Presses and releases a key symbol, with Shift when the symbol is the
     // key's second level, and with the modifiers given (key symbols).
     void Key(KeySym sym, const std::vector<KeySym>& modifiers = {}) {
+        Stroke(sym, modifiers, [this](unsigned code, bool down) { KeyCode(code, down); });
+        Sync();
+    }
+    // Types ASCII text key by key.
+    void Type(const std::string& text) {
+        for (const Keystroke& k : Keystrokes(text)) Key(k.sym, k.modifiers);
+    }
+    // A key symbol and the modifiers held with it.
+    struct Keystroke {
+        KeySym sym;
+        std::vector<KeySym> modifiers;
+    };
+    // The keys that type ASCII text.
+    static std::vector<Keystroke> Keystrokes(const std::string& text) {
+        std::vector<Keystroke> out;
+        for (char c : text) {
+            KeySym sym = c == '\n' ? XK_Return : c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str());
+            if (sym == NoSymbol) sym = KeySym(static_cast<unsigned char>(c)); // punctuation: Latin-1 symbols
+            out.push_back({sym, {}});
+        }
+        return out;
+    }
+    // Keys sent in one burst, as an input method, a macro tool or a fast
+    // typist sends them: nothing waits between them, the server gets them
+    // all at once.
+    void Burst(const std::vector<Keystroke>& keys) {
+        for (const Keystroke& k : keys)
+            Stroke(k.sym, k.modifiers,
+                   [this](unsigned code, bool down) { XTestFakeKeyEvent(display_, code, down, CurrentTime); });
+        Sync();
+    }
+    // The events of one key stroke, each made by `event`: Shift too when the
+    // symbol is the key's second level.
+    template <typename Event>
+    void Stroke(KeySym sym, const std::vector<KeySym>& modifiers, Event event) {
         unsigned code = XKeysymToKeycode(display_, sym);
         // The keypad's second level is NumLock's, not Shift's.
         bool shift = code && !IsKeypadKey(sym) && XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
@@ -345,19 +392,10 @@ public:
         std::vector<unsigned> held;
         for (KeySym m : modifiers) held.push_back(XKeysymToKeycode(display_, m));
         if (shift) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
-        for (unsigned m : held) KeyCode(m, true);
-        KeyCode(code, true);
-        KeyCode(code, false);
-        for (auto m = held.rbegin(); m != held.rend(); ++m) KeyCode(*m, false);
-        Sync();
-    }
-    // Types ASCII text key by key.
-    void Type(const std::string& text) {
-        for (char c : text) {
-            KeySym sym = c == '\n' ? XK_Return : c == ' ' ? XK_space : XStringToKeysym(std::string(1, c).c_str());
-            if (sym == NoSymbol) sym = KeySym(static_cast<unsigned char>(c)); // punctuation: Latin-1 symbols
-            Key(sym);
-        }
+        for (unsigned m : held) event(m, true);
+        event(code, true);
+        event(code, false);
+        for (auto m = held.rbegin(); m != held.rend(); ++m) event(*m, false);
     }
     // Runs a program against the desktop (setxkbmap, for example); its status.
     int Run(const std::vector<std::string>& arguments) {
@@ -412,9 +450,16 @@ public:
         shot.width = a.width;
         shot.height = a.height;
         shot.pixels.resize(size_t(a.width) * size_t(a.height));
-        for (int y = 0; y < a.height; ++y)
+        // Pixels of 32 bits in the usual order are read as they are (a large
+        // screen pixel by pixel takes long).
+        const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+        for (int y = 0; y < a.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
             for (int x = 0; x < a.width; ++x)
-                shot.pixels[size_t(y * a.width + x)] = uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+                shot.pixels[size_t(y * a.width + x)] =
+                    plain ? row[x] & 0xFFFFFF : uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
         XDestroyImage(image);
         return shot;
     }
@@ -517,6 +562,7 @@ private:
     }
 
     bool tried_ = false;
+    std::string screen_ = "1024x768x24";
     bool wm_ = false;
     bool xtest_ = false;
     pid_t xvfb_ = -1, openbox_ = -1;
@@ -573,19 +619,22 @@ public:
     }
     ~Viewer() { z5desk::End(pid_); }
 
-    // The frame once it is on the screen and painted.
-    ::Window Frame() {
+    // The frame once it is on the screen and painted; the wait ends early
+    // (the frame then unpainted) once giveUp holds.
+    ::Window Frame(const std::function<bool()>& giveUp = {}) {
         Desktop& d = Desktop::Get();
         if (frame_) return frame_;
         frame_ = d.FrameOf(unsigned(pid_));
         // Painted: the drawing's lines, the menu's titles and the status bar.
-        const bool painted = WaitFor(
+        bool painted = false;
+        WaitFor(
             [&] {
                 Desktop::Shot s = d.Screenshot(frame_);
                 auto face = [](uint32_t p) { return p == 0xC0C0C0; };
-                return s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
-                       s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
-                       s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+                painted = s.Count(0, 0, s.width, s.height, Desktop::Shot::Dark) > 2000 &&
+                          s.Count(0, s.height - 6, s.width, s.height - 5, face) > s.width / 2 &&
+                          s.Count(0, 0, 60, 18, Desktop::Shot::Dark) > 10;
+                return painted || (giveUp && giveUp());
             },
             30000);
         EXPECT_TRUE(painted) << "the frame was not painted";

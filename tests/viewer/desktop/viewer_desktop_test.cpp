@@ -539,6 +539,183 @@ TEST_F(ViewerDesktop, OpenDialogTakesANameTypedAtOnce) {
     ExpectOpened(viewer, frame, name);
 }
 
+// ---- Window records on screens of several sizes -------------------------------
+
+// The most the process has had resident so far, in kB.
+long PeakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The frame's whole window, with the window manager's frame around it, lies
+// on the screen.
+testing::AssertionResult OnScreen(Desktop& d, ::Window frame) {
+    const XRectangle screen = d.Screen(), f = d.Place(frame);
+    std::vector<unsigned long> e = d.Property(frame, d.A("_NET_FRAME_EXTENTS")); // l, r, t, b
+    e.resize(4, 0);
+    const long left = f.x - long(e[0]), right = f.x + f.width + long(e[1]), top = f.y - long(e[2]),
+               bottom = f.y + f.height + long(e[3]);
+    if (left >= 0 && top >= 0 && right <= screen.width && bottom <= screen.height)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the window spans " << left << "," << top << " to " << right << ","
+                                       << bottom << " on a screen of " << screen.width << "x" << screen.height;
+}
+
+std::string ScreenName(const testing::TestParamInfo<std::pair<int, int>>& info) {
+    return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+}
+
+// The viewer on a screen of the size of the case's parameter (each case runs
+// in a process of its own, with a desktop of its own).
+class ViewerOnScreen : public ViewerDesktop, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ViewerOnScreen() { Desktop::Get().SetScreenSize(GetParam().first, GetParam().second); }
+    void SetUp() override {
+        ViewerDesktop::SetUp();
+        if (IsSkipped()) return;
+        if (!d.HasWindowManager() || !d.HasXTest()) GTEST_SKIP() << "no window manager or no XTest";
+        const XRectangle screen = d.Screen();
+        if (screen.width != GetParam().first || screen.height != GetParam().second)
+            GTEST_SKIP() << "the desktop was started at another size";
+    }
+
+    // The viewer started on the settings it finds, until its frame is
+    // painted, or until it holds more than limitKb (it is ended then): its
+    // peak resident memory then. A frame painted within the limit is to lie
+    // on the screen, maximized or not as told.
+    long StartedPeak(long limitKb, bool maximized) {
+        Viewer viewer(dir);
+        auto beyond = [&] { return PeakResidentKb(viewer.pid()) > limitKb; };
+        ::Window frame = 0;
+        WaitFor([&] { return (frame = d.WindowOfType(unsigned(viewer.pid()), "NORMAL", 0)) != 0 || beyond(); },
+                30000);
+        if (frame && !beyond()) frame = viewer.Frame(beyond);
+        EXPECT_NE(frame, 0u) << viewer.Errors();
+        // What a frame that went on growing would take a moment later.
+        if (!beyond()) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long peak = PeakResidentKb(viewer.pid());
+        if (frame && peak <= limitKb) {
+            EXPECT_TRUE(OnScreen(d, frame));
+            EXPECT_EQ(Maximized(d, frame), maximized);
+        }
+        return peak;
+    }
+};
+
+// Damaged window records, maximised or not (a size far beyond the screen, a
+// place off every side of it, no size or a negative one): the frame shows
+// painted on the screen, and takes no more memory than a sound record
+// maximised on that screen, give or take 100 MB.
+TEST_P(ViewerOnScreen, ADamagedWindowRecordShowsTheFrameOnTheScreenAtTheCostOfASoundOne) {
+    constexpr long kMoreKb = 100 * 1024;
+    SaveSettings(dir.file("config"), {40, 60, 500, 400}, true);
+    const long normal = StartedPeak(8L << 20, true);
+    ASSERT_FALSE(HasFailure());
+    struct Record {
+        std::vector<int> place;
+        bool maximised;
+    };
+    const Record records[] = {
+        {{0, 0, 32767, 32767}, true},        {{0, 0, 32767, 32767}, false},
+        {{0, 0, 16000, 16000}, false},       {{-100000, -100000, 300, 200}, true},
+        {{40000, 40000, 700, 500}, false},   {{10, 10, 0, 0}, true},
+        {{10, 10, -400, -300}, false},       {{2147483647, 2147483647, 2147483647, 2147483647}, true},
+    };
+    for (const Record& r : records) {
+        SCOPED_TRACE(testing::PrintToString(r.place) + (r.maximised ? " maximised" : ""));
+        SaveSettings(dir.file("config"), r.place, r.maximised);
+        EXPECT_LE(StartedPeak(normal + kMoreKb, r.maximised), normal + kMoreKb)
+            << "kB at most, a sound record's " << normal << " kB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ViewerOnScreen,
+                         ::testing::Values(std::make_pair(800, 600), std::make_pair(1024, 700),
+                                           std::make_pair(3840, 2160)),
+                         ScreenName);
+
+// On a screen smaller than the frame's usual size: shrunk to its smallest,
+// maximized, quit and started again, the frame comes back maximized to the
+// place the window manager gives a maximized window (all of it on the
+// screen), and a restore gives back the small size. A record of one pixel,
+// maximized, does the same, and restores to the smallest size.
+class ViewerOnSmallScreen : public ViewerOnScreen {};
+
+TEST_P(ViewerOnSmallScreen, AFrameMaximizedOnASmallScreenFitsItAndKeepsItsSmallSize) {
+    XRectangle small{}, maximized{};
+    auto resized = [&](::Window frame, XRectangle was) {
+        XRectangle now{};
+        WaitFor([&] {
+            now = d.Place(frame);
+            return now.width != was.width || now.height != was.height;
+        }, 5000);
+        // Settled: the same a moment later.
+        WaitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const XRectangle again = d.Place(frame);
+            const bool same = again.x == now.x && again.y == now.y && again.width == now.width &&
+                              again.height == now.height;
+            now = again;
+            return same;
+        }, 5000);
+        return now;
+    };
+    auto maximize = [&](::Window frame, bool add) {
+        const XRectangle was = d.Place(frame);
+        SendClientMessage(d, d.root(), frame, "_NET_WM_STATE",
+                          {add ? 1 : 0, long(d.A("_NET_WM_STATE_MAXIMIZED_VERT")),
+                           long(d.A("_NET_WM_STATE_MAXIMIZED_HORZ"))},
+                          SubstructureRedirectMask | SubstructureNotifyMask);
+        EXPECT_TRUE(WaitFor([&] { return Maximized(d, frame) == add; }));
+        return resized(frame, was);
+    };
+    auto quit = [&](Viewer& viewer, ::Window frame) {
+        z5desk::Refocus(frame);
+        d.Key(XK_q, {XK_Control_L});
+        ASSERT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    };
+    {
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        const XRectangle was = d.Place(frame);
+        XMoveResizeWindow(d.display(), frame, 100, 100, 300, 50);
+        XSync(d.display(), False);
+        small = resized(frame, was);
+        ASSERT_LT(small.height, 300) << "not shrunk";
+        maximized = maximize(frame, true);
+        EXPECT_TRUE(OnScreen(d, frame));
+        quit(viewer, frame);
+    }
+    for (bool onePixel : {false, true}) {
+        SCOPED_TRACE(onePixel ? "a record of one pixel" : "as the viewer left it");
+        if (onePixel) SaveSettings(dir.file("config"), {0, 0, 1, 1}, true);
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        EXPECT_TRUE(WaitFor([&] { return Maximized(d, frame); }));
+        const XRectangle shown = resized(frame, XRectangle{});
+        EXPECT_EQ(std::vector<int>({shown.x, shown.y, shown.width, shown.height}),
+                  std::vector<int>({maximized.x, maximized.y, maximized.width, maximized.height}));
+        EXPECT_TRUE(OnScreen(d, frame));
+        const XRectangle restored = maximize(frame, false);
+        EXPECT_EQ(restored.width, small.width);
+        EXPECT_EQ(restored.height, small.height);
+        EXPECT_TRUE(OnScreen(d, frame));
+        quit(viewer, frame);
+        if (!onePixel) {
+            const Saved saved = SavedSettings(dir.file("config"));
+            ASSERT_EQ(saved.place.size(), 4u);
+            EXPECT_EQ(saved.place[2], small.width);
+            EXPECT_EQ(saved.place[3], small.height);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ViewerOnSmallScreen, ::testing::Values(std::make_pair(1024, 700)), ScreenName);
+
 } // namespace
 
 }  // namespace viewer_desktop_test

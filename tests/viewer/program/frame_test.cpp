@@ -234,6 +234,11 @@ protected:
     void TearDown() override {
         frame->Destroy();
         delete frame;
+        // The closed frame posts the program's quit: left waiting, it would
+        // end the next test's loops (a menu's among them) before their input.
+        plat::MSG msg;
+        while (plat::PeekMessage(&msg, nullptr, plat::PM_REMOVE))
+            if (msg.message != plat::WM_QUIT) plat::DispatchMessage(&msg);
         OverrideViewEntries(nullptr, nullptr);
         printedSomething = false;
     }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,7 +153,9 @@ TEST_F(RegValueTest, AShortRecordKeepsTheRestAndOddValuesFallBack) {
     EXPECT_EQ(oversized.frameX, RegValue::kDefault);
     oversized.doNotSave = 1;
 
-    // A bar location outside 0-4 and a frame off every screen.
+    // A bar location outside 0-4, a frame and a floating bar off every
+    // screen (the screen alone here: 1024 x 768), and read so they come
+    // onto it.
     source.barLocation = 9;
     source.frameX = -100000;
     source.floatLeft = 40000;
@@ -166,11 +169,130 @@ TEST_F(RegValueTest, AShortRecordKeepsTheRestAndOddValuesFallBack) {
     odd.doNotSave = 1;
     odd.Read(false);
     EXPECT_EQ(odd.barLocation, 3);
-    EXPECT_EQ(odd.frameX, RegValue::kDefault);
-    EXPECT_EQ(odd.frameW, RegValue::kDefault);
-    EXPECT_EQ(odd.floatLeft, 0);
-    EXPECT_EQ(odd.floatRight, 0);
+    EXPECT_EQ(std::vector<int>({odd.frameX, odd.frameY, odd.frameW, odd.frameH}),
+              std::vector<int>({0, 6, 300, 200}));
+    EXPECT_EQ(std::vector<int>({odd.floatLeft, odd.floatTop, odd.floatRight, odd.floatBottom}),
+              std::vector<int>({924, 0, 1024, 50}));
     odd.doNotSave = 1;
+}
+
+// The screens a record is checked against: one monitor of a size whose work
+// area is all of it, or less a panel along its bottom.
+std::vector<plat::Monitor> Screen(int width, int height, int panel = 0) {
+    return {plat::Monitor{plat::RECT{0, 0, width, height}, plat::RECT{0, 0, width, height - panel}}};
+}
+// Two monitors: the primary one with a panel, a smaller one on its right.
+std::vector<plat::Monitor> TwoScreens() {
+    return {plat::Monitor{plat::RECT{0, 0, 1920, 1080}, plat::RECT{0, 0, 1920, 1040}},
+            plat::Monitor{plat::RECT{1920, 0, 3200, 1024}, plat::RECT{1920, 0, 3200, 1024}}};
+}
+
+// The frame's place of a record as read and checked against the screens
+// (with the window manager's frame of those sides around it): x, y, width
+// and height.
+std::vector<int> Checked(std::vector<int> place, bool maximised, const std::vector<plat::Monitor>& screens,
+                         bool* keptMaximised = nullptr, const plat::RECT& frame = plat::RECT{}) {
+    RegValue value;
+    value.doNotSave = 1;
+    value.frameX = place[0], value.frameY = place[1], value.frameW = place[2], value.frameH = place[3];
+    if (maximised) value.flags |= RegValue::kMaximised;
+    const auto bytes = value.Bytes();
+    RegValue read;
+    read.doNotSave = 1;
+    read.SetBytes(bytes.data(), RegValue::kSize);
+    read.CheckAgainst(screens, frame);
+    if (keptMaximised) *keptMaximised = read.flags & RegValue::kMaximised;
+    return {read.frameX, read.frameY, read.frameW, read.frameH};
+}
+
+// Damaged and foreign records, maximised or not, on screens from 800 x 600
+// to 3840 x 2160 and on two monitors: a place of no size is the system's
+// choice; any other comes onto the work area of its monitor (or the nearest
+// one) at no more than its size; the flag stays.
+TEST(RegValueCheck, TheFramesPlaceComesOntoTheScreensItIsShownOn) {
+    constexpr int D = RegValue::kDefault, M = INT32_MAX;
+    const std::vector<int> kDefaultPlace = {D, D, D, D};
+    struct Case {
+        const char* what;
+        std::vector<int> place;
+        std::vector<plat::Monitor> screens;
+        std::vector<int> checked;
+    };
+    const Case cases[] = {
+        {"the system's choice", kDefaultPlace, Screen(1024, 700), kDefaultPlace},
+        {"a sound place", {40, 60, 700, 500}, Screen(800, 600), {40, 60, 700, 500}},
+        {"32767 square", {0, 0, 32767, 32767}, Screen(1024, 700), {0, 0, 1024, 700}},
+        {"16000 square", {0, 0, 16000, 16000}, Screen(3840, 2160, 40), {0, 0, 3840, 2120}},
+        {"larger than the screen, elsewhere", {300, 200, 1000, 700}, Screen(800, 600), {0, 0, 800, 600}},
+        {"over the panel", {100, 500, 600, 400}, Screen(1280, 800, 30), {100, 370, 600, 400}},
+        {"above and left", {-100000, -100000, 300, 200}, Screen(800, 600), {0, 0, 300, 200}},
+        {"below and right", {40000, 40000, 300, 200}, Screen(3840, 2160), {3540, 1960, 300, 200}},
+        {"the largest numbers", {M, M, M, M}, Screen(1024, 700), {0, 0, 1024, 700}},
+        {"the smallest position", {D + 1, D + 1, 500, 400}, Screen(1024, 700), {0, 0, 500, 400}},
+        {"no width", {10, 10, 0, 300}, Screen(1024, 700), kDefaultPlace},
+        {"no height", {10, 10, 300, 0}, Screen(1024, 700), kDefaultPlace},
+        {"a negative size", {10, 10, -400, -300}, Screen(1024, 700), kDefaultPlace},
+        {"one pixel", {10, 10, 1, 1}, Screen(1024, 700), {10, 10, 1, 1}},
+        {"placed by the system, too large", {D, D, 32767, 32767}, Screen(1024, 700, 20), {D, D, 1024, 680}},
+        {"placed by the system in x alone", {D, 50, 500, 400}, Screen(1024, 700), {D, D, 500, 400}},
+        {"on the second monitor", {2000, 100, 800, 600}, TwoScreens(), {2000, 100, 800, 600}},
+        {"across both, mostly the second", {1800, 100, 600, 400}, TwoScreens(), {1920, 100, 600, 400}},
+        {"larger than the second monitor", {2000, 0, 3000, 3000}, TwoScreens(), {1920, 0, 1280, 1024}},
+        {"beyond the second", {9000, 5000, 300, 200}, TwoScreens(), {2900, 824, 300, 200}},
+        {"beyond the first", {-9000, 5000, 300, 200}, TwoScreens(), {0, 840, 300, 200}},
+    };
+    for (const Case& c : cases)
+        for (bool maximised : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (maximised ? ", maximised" : ""));
+            bool kept = false;
+            EXPECT_EQ(Checked(c.place, maximised, c.screens, &kept), c.checked);
+            EXPECT_EQ(kept, maximised);
+        }
+    // The window manager's frame (a side of 1, a title of 20, 5 below) comes
+    // onto the screen with the place.
+    const plat::RECT frame{1, 20, 1, 5};
+    EXPECT_EQ(Checked({0, 0, 32767, 32767}, true, Screen(1024, 700), nullptr, frame),
+              std::vector<int>({1, 20, 1022, 675}));
+    EXPECT_EQ(Checked({0, 0, 1, 1}, true, Screen(1024, 700), nullptr, frame), std::vector<int>({1, 20, 1, 1}));
+    EXPECT_EQ(Checked({D, D, 32767, 32767}, false, Screen(800, 600), nullptr, frame),
+              std::vector<int>({D, D, 798, 575}));
+}
+
+// Whatever the record holds, on every screen size, the place checked is the
+// system's choice or lies in a work area.
+TEST(RegValueCheck, NoRecordLeavesTheFrameOffTheScreenOrLargerThanIt) {
+    constexpr int D = RegValue::kDefault, M = INT32_MAX;
+    const int values[] = {D, D + 1, -100000, -1, 0, 1, 599, 1000, 32767, 40000, M};
+    const std::vector<std::vector<plat::Monitor>> screens = {Screen(800, 600), Screen(1024, 700),
+                                                             Screen(1920, 1080, 40), Screen(3840, 2160),
+                                                             TwoScreens()};
+    for (const auto& monitors : screens)
+        for (int x : values)
+            for (int y : {D, -1, 650})
+                for (int w : values)
+                    for (int h : {D, 0, 1, 32767, M}) {
+                        const std::vector<int> p = Checked({x, y, w, h}, true, monitors);
+                        if (p[2] == D || p[3] == D) {
+                            EXPECT_EQ(p, std::vector<int>({D, D, D, D}));
+                            continue;
+                        }
+                        ASSERT_GT(p[2], 0);
+                        ASSERT_GT(p[3], 0);
+                        if (p[0] == D) {
+                            EXPECT_EQ(p[1], D);
+                            const plat::RECT work = monitors.front().work;
+                            EXPECT_LE(p[2], work.right - work.left);
+                            EXPECT_LE(p[3], work.bottom - work.top);
+                            continue;
+                        }
+                        const plat::RECT place{p[0], p[1], p[0] + p[2], p[1] + p[3]};
+                        const bool inWork = std::any_of(monitors.begin(), monitors.end(), [&](const auto& m) {
+                            return place.left >= m.work.left && place.top >= m.work.top &&
+                                   place.right <= m.work.right && place.bottom <= m.work.bottom;
+                        });
+                        ASSERT_TRUE(inWork) << x << " " << y << " " << w << " " << h << " gives "
+                                            << testing::PrintToString(p);
+                    }
 }
 
 ProblemNames* Names(std::vector<std::string> names) {
