@@ -1747,6 +1747,25 @@ int CrossingsAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, d
     return found;
 }
 
+// How many places between two points of a pair one contact is judged at.
+constexpr int kContactSteps = 32;
+
+// Whether two points of a pair, at (ta, ua) and (tb, ub), are one contact:
+// c1 stays within LengthEps of c2 all the way between them (judged at
+// kContactSteps even places, each with its foot on c2 looked for from the
+// place between ua and ub). Changes of side of curves that lie along each
+// other to the rounding of their points come and go in clusters there,
+// and such a cluster is one point of the pair.
+bool OneContact(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub) {
+    for (int k = 1; k < kContactSteps; ++k) {
+        const double share = double(k) / kContactSteps;
+        double v = ua + (ub - ua) * share, gap = 0.0;
+        SideAt(c1, c2, ta + (tb - ta) * share, v, gap);
+        if (!(gap <= Math::LengthEps)) return false;
+    }
+    return true;
+}
+
 // A crossing at a tiny angle beside the point of c1 at s (c2's foot near
 // v): Newton's method slides along such a pair and ends beside it, on one
 // curve only. Where c1's point lies within a few tol of c2 and c1 passes
@@ -2656,6 +2675,21 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         // walked from end to end for a dip to the other side
         // (CrossingsBetweenRecords), once.
         constexpr double kLensSine = 0.5;
+        // The crossings found so are given once the searches from the chords
+        // are done, each unless a point of the pair found by then is the
+        // same contact (OneContact): where the curves lie along each other
+        // to the rounding, a change of side beside a point met is one more
+        // of the cluster that point stands for. Such points are looked for
+        // along c1 as far as the piece the crossing was found in is long.
+        struct LensCrossing {
+            double t1, t2, reach;
+        };
+        std::vector<LensCrossing> lensCrossings;
+        auto lensCrossing = [&](double t1, double t2, double reach) {
+            if (memo.Known(t1, t2)) return;
+            memo.Found(t1, t2);
+            lensCrossings.push_back({t1, t2, reach});
+        };
         std::set<std::pair<double, double>> scanned;
         std::set<std::tuple<bool, double, double, double>> looked;
         auto lens = [&](const ChordPiece& a, const ChordPiece& b, bool crossing) {
@@ -2672,7 +2706,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                 double t1[2], t2[2];
                 const int n = CrossingsBetweenRecords(*c1, *c2, a.t0, from(a.p0), a.t1, from(a.p1), contactTol(),
                                                       t1, t2);
-                for (int i = 0; i < n; ++i) addUnknownCrossing(t1[i], t2[i]);
+                for (int i = 0; i < n; ++i) lensCrossing(t1[i], t2[i], a.t1 - a.t0);
                 return;
             }
             const double r1 = met1, r2 = met2;
@@ -2689,7 +2723,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                            : 0;
             if (n == 0 && in2 && first(b, false))
                 n = CrossingsAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1);
-            for (int i = 0; i < n; ++i) addUnknownCrossing(t1[i], t2[i]);
+            for (int i = 0; i < n; ++i) lensCrossing(t1[i], t2[i], a.t1 - a.t0);
         };
         ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
@@ -2743,6 +2777,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                 return;
                         }
                     });
+        for (const LensCrossing& x : lensCrossings) {
+            const bool same = index.Any(CrossPointIndex::kT1, x.t1 - x.reach, x.t1 + x.reach, first, [&](uint32_t k) {
+                const MbCrossPoint& r = result[k];
+                return r.curve1 == c1 && r.curve2 == c2 && OneContact(*c1, *c2, x.t1, x.t2, r.t1, r.t2);
+            });
+            if (same) continue;
+            MbCrossPoint cp = MakePoint(*c1, x.t1, *c2, x.t2);
+            cp.state = 0;
+            add(cp);
+        }
         for (const Flight& f : flights) {
             const bool holds = index.Any(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0,
                                          f.piece.t1, first, [&](uint32_t k) {
