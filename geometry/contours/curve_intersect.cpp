@@ -2691,7 +2691,7 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             lensCrossings.push_back({t1, t2, reach});
         };
         std::set<std::pair<double, double>> scanned;
-        std::set<std::tuple<bool, double, double, double>> looked;
+        std::set<std::tuple<bool, double, double>> looked;
         auto lens = [&](const ChordPiece& a, const ChordPiece& b, bool crossing) {
             if (!met) {
                 const MbVector ab = a.p1 - a.p0, cd = b.p1 - b.p0;
@@ -2714,9 +2714,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             if (!(in1 && in2) && (crossing || !(in1 || in2))) return;
             const MbVector d1 = FirstDerAt(*c1, r1), d2 = FirstDerAt(*c2, r2);
             if (!(std::fabs(d1.Cross(d2)) < kLensSine * d1.Length() * d2.Length())) return;
-            // Each piece once beside each root.
+            // Each piece once, beside the first root met in it: the look
+            // takes in the whole piece but for a 64th of the way from the
+            // root to either end.
             auto first = [&](const ChordPiece& piece, bool onFirst) {
-                return looked.insert({onFirst, piece.t0, piece.t1, onFirst ? r1 : r2}).second;
+                return looked.insert({onFirst, piece.t0, piece.t1}).second;
             };
             double t1[2], t2[2];
             int n = in1 && first(a, true) ? CrossingsAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2)
