@@ -1341,24 +1341,16 @@ void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
     RemoveMarked(result, from, drop);
 }
 
-// How many times the step of SlideToNearest doubles at most: from 1e-9 of
-// the range to all of it.
-constexpr int kSlideDoublings = 31;
-
 // Slides a touch of the records from `from` on along its first curve the
 // way the distance to the second falls, to where it turns: steps doubling
-// from 1e-9 of the range while the distance falls (kSlideDoublings at
-// most), then golden sections of the last two. Newton's steps about a place
-// where the curves only come near, at a knot where the curvature jumps,
-// stop short of that turn (8.9e-5 of the parameter before it, the curves'
-// points 3 % farther apart than there), and a search that met the curves on
-// the flat approach to a touch of high order (a curve with k - 1 poles on a
-// line touching it at a knot, the distance rising as the fourth power of
-// the way from it) ends 0.04 of the range short of it, where the curves
-// still lie 5e-8 apart. Where the curves meet at the turn, the touch is
-// moved there, the point of both curves it stands for, its state taken
-// from their tangents there. The touch stays where it was if another
-// record of the pair lies on the way (each place keeps its own point).
+// from 1e-9 of the range out to 1e-3 of it, then golden sections of the
+// last two. Newton's steps about a place where the curves only come near,
+// at a knot where the curvature jumps, stop short of that turn (8.9e-5 of
+// the parameter before it, the curves' points 3 % farther apart than
+// there). The touch stays where it was if the curves meet at the turn (it
+// lay on the approach to a crossing or a touch of their own) or if another
+// record of the pair lies on the way there (each place keeps its own
+// point).
 void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, double gap) {
     MbCrossPoint& r = result[k];
     const MbCurve2D &c1 = *r.curve1, &c2 = *r.curve2;
@@ -1379,7 +1371,7 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
         if (!(distance(best + step, u) < bestGap)) return;
     }
     double a = best, b = best;
-    for (int i = 0; i < kSlideDoublings; ++i) {
+    for (int i = 0; i < 21; ++i) {
         u = bestFoot;
         const double s = best + step, d = distance(s, u);
         b = s;
@@ -1401,13 +1393,9 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     }
     if (!closed) best = std::clamp(best, lo, hi);
     const MbCartPoint p1 = PointAt(c1, best), p2 = PointAt(c2, bestFoot);
-    if (!(bestGap < gap)) return;
-    const bool meets = !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)));
+    if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
     auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
-    // A record within LengthEps beyond a meeting is that meeting's.
-    const double margin = meets ? Math::LengthEps : 0.0, moved = offset(best),
-                 low = std::min(0.0, moved) - (moved < 0.0 ? margin : 0.0),
-                 high = std::max(0.0, moved) + (moved > 0.0 ? margin : 0.0);
+    const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
     auto own = [&](uint32_t j) { return j == k; };
     auto any = [](uint32_t, double) { return true; };
     if (VisitRecordsAlong(result, from, result.Count(), r, low, high, own, any)) return;
@@ -1418,7 +1406,6 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     r.t1 = best;
     r.t2 = bestFoot;
     r.p = Midway(p1, p2);
-    if (meets) r.state = IsTangentPair(FirstDerAt(c1, best), FirstDerAt(c2, bestFoot)) ? 1 : 0;
 }
 
 // The touches among the records from `from` on whose curves' points lie
