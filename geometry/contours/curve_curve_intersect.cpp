@@ -762,16 +762,16 @@ int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol) {
 }
 
 // The records of [from, end) of r's curves, but those skip names, that lie
-// d along r's first curve from r (AlongFrom) with d within [low, high]:
-// visit(k, d) is called for each in turn until one returns true, and
-// whether one did is returned.
+// d along r's first curve from r (AlongFrom; along its second with second
+// set) with d within [low, high]: visit(k, d) is called for each in turn
+// until one returns true, and whether one did is returned.
 template <class Skip, class Visit>
 bool VisitRecordsAlong(const SArray<MbCrossPoint>& result, uint32_t from, uint32_t end, const MbCrossPoint& r,
-                       double low, double high, Skip skip, Visit visit) {
+                       double low, double high, Skip skip, Visit visit, bool second = false) {
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& o = result[k];
         if (o.curve1 != r.curve1 || o.curve2 != r.curve2 || skip(k)) continue;
-        const double d = AlongFrom(*r.curve1, r.t1, o.t1);
+        const double d = second ? AlongFrom(*r.curve2, r.t2, o.t2) : AlongFrom(*r.curve1, r.t1, o.t1);
         if (d >= low && d <= high && visit(k, d)) return true;
     }
     return false;
@@ -914,21 +914,42 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         if (audited || (r.state != 0 && r.state != 1) || !(a.gap <= tol) || !(a.speed > 0.0)) return;
         if (r.state == 0 && !(a.sine <= kLoneSine)) return;
         if (r.state == 1 && tangentAtAPoint(a)) return;
-        const MbCurve2D& c1 = *r.curve1;
-        const double h = std::max(tol / a.speed, 1e-12 * (c1.GetTMax() - c1.GetTMin()));
-        if (!std::isfinite(h)) return;
-        double lo = r.t1, hi = r.t1;
-        const int before = SideOutwardNear(r, -1, h, tol, &lo);
-        if (before == 0) return;
-        const int after = SideOutwardNear(r, 1, h, tol, &hi);
-        if (after == 0 || (r.state == 0) != (after == before)) return;
+        // The sides of the second curve on which the first lies both ways
+        // out along it (view r), or, where they are not found there, those
+        // of the first on which the second lies along the second (view the
+        // record with its curves exchanged): the curves cross where either
+        // crosses the other. The second curve's foot may stay at a corner of
+        // it all along the way out, whose legs' tangents tell opposite sides
+        // (a circle through the corner of a polyline, the leg beyond it
+        // tangent to the circle), and the first curve's sides are then
+        // none, whichever way it meets the other.
+        auto sides = [&](const MbCrossPoint& view, double speed, double& lo, double& hi, int& after) {
+            const MbCurve2D& c = *view.curve1;
+            const double h = std::max(tol / speed, 1e-12 * (c.GetTMax() - c.GetTMin()));
+            lo = hi = view.t1;
+            after = 0;
+            if (!(h > 0.0) || !std::isfinite(h)) return 0;
+            const int before = SideOutwardNear(view, -1, h, tol, &lo);
+            if (before != 0) after = SideOutwardNear(view, 1, h, tol, &hi);
+            return before;
+        };
+        MbCrossPoint view = r;
+        double lo = 0.0, hi = 0.0;
+        int after = 0, before = sides(view, a.speed, lo, hi, after);
+        const bool second = before == 0 || after == 0;
+        if (second) {
+            std::swap(view.curve1, view.curve2);
+            std::swap(view.t1, view.t2);
+            before = sides(view, FirstDerAt(*view.curve1, view.t1).Length(), lo, hi, after);
+        }
+        if (before == 0 || after == 0 || (r.state == 0) != (after == before)) return;
         auto own = [&](uint32_t k) { return k == a.k; };
         auto any = [](uint32_t, double) { return true; };
-        if (VisitRecordsAlong(result, from, end, r, lo - r.t1, hi - r.t1, own, any)) return;
+        if (VisitRecordsAlong(result, from, end, r, lo - view.t1, hi - view.t1, own, any, second)) return;
         // A touch record a little off the tangency it stands for (the
         // curves crossing close beside it, over a knot or a seam) stays.
         if (r.state == 1 && after != before &&
-            (tangentNear(r) || tangentBetween(c1, *r.curve2, lo, r.t2, hi)))
+            (tangentNear(r) || tangentBetween(*view.curve1, *view.curve2, lo, view.t2, hi)))
             return;
         r.state = after == before ? 1 : 0;
     };

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -1720,23 +1721,44 @@ int CrossingBetween(const MbCurve2D& c1, const MbCurve2D& c2, double a, double b
 
 // Where c1 passes from one side of c2 to the other again inside its piece
 // [t0, t1], beside the crossing at r (c2's parameter u): two pieces that
-// run nearly alike may cross twice (a thin lens). The stretch from a 64th of
-// the way from r to each end of the piece on to that end is looked at
-// (CrossingBetween), from farther out while a side there is unsure; t and v
-// are set to the first change found.
-bool CrossingAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double t1, double r, double u,
-                          double tol, double& t, double& v) {
+// run nearly alike may cross twice (a thin lens), or on both sides of r.
+// The stretch from a 64th of the way from r to each end of the piece on to
+// that end is looked at (CrossingBetween), from farther out while a side
+// there is unsure; t and v are set to the change found on each side, and
+// how many were found is answered.
+int CrossingsAgainInPiece(const MbCurve2D& c1, const MbCurve2D& c2, double t0, double t1, double r, double u,
+                          double tol, double (&t)[2], double (&v)[2]) {
+    int found = 0;
     for (const double end : {t0, t1}) {
         double h = (end - r) / 64.0;
         for (int k = 0; k < 4 && std::fabs(h) > Math::paramEpsilon; ++k, h *= 2.0) {
             const double from = r + h;
-            const int change =
-                CrossingBetween(c1, c2, std::min(from, end), std::max(from, end), u, tol, t, v);
-            if (change > 0) return true;
-            if (change == 0) break;
+            const int change = CrossingBetween(c1, c2, std::min(from, end), std::max(from, end), u, tol,
+                                               t[found], v[found]);
+            if (change > 0) ++found;
+            if (change >= 0) break;
         }
     }
-    return false;
+    return found;
+}
+
+// How many places between two points of a pair one contact is judged at.
+constexpr int kContactSteps = 32;
+
+// Whether two points of a pair, at (ta, ua) and (tb, ub), are one contact:
+// c1 stays within LengthEps of c2 all the way between them (judged at
+// kContactSteps even places, each with its foot on c2 looked for from the
+// place between ua and ub). Changes of side of curves that lie along each
+// other to the rounding of their points come and go in clusters there,
+// and such a cluster is one point of the pair.
+bool OneContact(const MbCurve2D& c1, const MbCurve2D& c2, double ta, double ua, double tb, double ub) {
+    for (int k = 1; k < kContactSteps; ++k) {
+        const double share = double(k) / kContactSteps;
+        double v = ua + (ub - ua) * share, gap = 0.0;
+        SideAt(c1, c2, ta + (tb - ta) * share, v, gap);
+        if (!(gap <= Math::LengthEps)) return false;
+    }
+    return true;
 }
 
 // A crossing at a tiny angle beside the point of c1 at s (c2's foot near
@@ -2632,23 +2654,73 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
             cp.state = 0;
             add(cp);
         };
-        // Two pieces whose chords pass near each other without crossing may
-        // cross twice (a thin lens): the search from where the chords come
-        // nearest meets one crossing, and nothing starts at the other. Where
-        // the root met lies in both pieces at a small angle (the curves cross
-        // twice only where their directions differ by less than the pieces
-        // turn together), each piece is looked at for another change of side.
+        // Two pieces that run along each other at a small angle may cross
+        // more often than their chords tell: twice where the chords pass
+        // near without crossing (a thin lens), three times where they cross
+        // (a curve wavering about its mirror image along a long smooth
+        // piece). The search from where the chords come nearest meets one
+        // of the crossings, or one elsewhere, or none, and nothing starts at
+        // the others. Where the root met lies at a small angle in both
+        // pieces, or in one of two whose chords do not cross (the search ran
+        // off the shorter one), the piece that holds it is looked at for a
+        // change of side on either side of it (the curves cross again only
+        // where their directions differ by less than the pieces turn
+        // together), once for each root. Where none was met and the chords
+        // pass near at a small angle without crossing, the first piece is
+        // walked from end to end for a dip to the other side
+        // (CrossingsBetweenRecords), once.
         constexpr double kLensSine = 0.5;
-        auto lens = [&](const ChordPiece& a, const ChordPiece& b) {
+        // The crossings found so are given once the searches from the chords
+        // are done, each unless a point of the pair found by then is the
+        // same contact (OneContact): where the curves lie along each other
+        // to the rounding, a change of side beside a point met is one more
+        // of the cluster that point stands for. Such points are looked for
+        // along c1 as far as the piece the crossing was found in is long.
+        struct LensCrossing {
+            double t1, t2, reach;
+        };
+        std::vector<LensCrossing> lensCrossings;
+        auto lensCrossing = [&](double t1, double t2, double reach) {
+            if (memo.Known(t1, t2)) return;
+            memo.Found(t1, t2);
+            lensCrossings.push_back({t1, t2, reach});
+        };
+        std::set<std::pair<double, double>> scanned;
+        std::set<std::tuple<bool, double, double>> looked;
+        auto lens = [&](const ChordPiece& a, const ChordPiece& b, bool crossing) {
+            if (!met) {
+                const MbVector ab = a.p1 - a.p0, cd = b.p1 - b.p0;
+                if (crossing || !(std::fabs(ab.Cross(cd)) < kLensSine * ab.Length() * cd.Length()) ||
+                    !scanned.insert({a.t0, a.t1}).second)
+                    return;
+                // c2's feet of the piece's ends looked for from the nearer
+                // end of the other piece.
+                auto from = [&](const MbCartPoint& p) {
+                    return p.DistanceToPoint(b.p0) <= p.DistanceToPoint(b.p1) ? b.t0 : b.t1;
+                };
+                double t1[2], t2[2];
+                const int n = CrossingsBetweenRecords(*c1, *c2, a.t0, from(a.p0), a.t1, from(a.p1), contactTol(),
+                                                      t1, t2);
+                for (int i = 0; i < n; ++i) lensCrossing(t1[i], t2[i], a.t1 - a.t0);
+                return;
+            }
             const double r1 = met1, r2 = met2;
-            if (!(r1 >= a.t0 && r1 <= a.t1 && r2 >= b.t0 && r2 <= b.t1)) return;
+            const bool in1 = r1 >= a.t0 && r1 <= a.t1, in2 = r2 >= b.t0 && r2 <= b.t1;
+            if (!(in1 && in2) && (crossing || !(in1 || in2))) return;
             const MbVector d1 = FirstDerAt(*c1, r1), d2 = FirstDerAt(*c2, r2);
             if (!(std::fabs(d1.Cross(d2)) < kLensSine * d1.Length() * d2.Length())) return;
-            double t1 = r1, t2 = r2;
-            if (!CrossingAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2) &&
-                !CrossingAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1))
-                return;
-            addUnknownCrossing(t1, t2);
+            // Each piece once, beside the first root met in it: the look
+            // takes in the whole piece but for a 64th of the way from the
+            // root to either end.
+            auto first = [&](const ChordPiece& piece, bool onFirst) {
+                return looked.insert({onFirst, piece.t0, piece.t1}).second;
+            };
+            double t1[2], t2[2];
+            int n = in1 && first(a, true) ? CrossingsAgainInPiece(*c1, *c2, a.t0, a.t1, r1, r2, contactTol(), t1, t2)
+                                           : 0;
+            if (n == 0 && in2 && first(b, false))
+                n = CrossingsAgainInPiece(*c2, *c1, b.t0, b.t1, r2, r1, contactTol(), t2, t1);
+            for (int i = 0; i < n; ++i) lensCrossing(t1[i], t2[i], a.t1 - a.t0);
         };
         ChordStarts(*c1, chords1, *c2, chords2, gridOf(false),
                     [&](double u1, double u2, const ChordPiece& a, const ChordPiece& b) {
@@ -2658,11 +2730,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                             meets(earlier->second.first, earlier->second.second);
                         else if (met)
                             chordRoots.emplace(std::pair{u1, u2}, std::pair{met1, met2});
+                        const bool crossing = ChordsCross(a, b);
+                        if (searched) lens(a, b, crossing);
                         if (searched && !met) return;
                         const bool corner[2] = {searched && roundCorner(*c1, corners1, a, met1),
                                                 searched && roundCorner(*c2, corners2, b, met2)};
-                        const bool crossing = ChordsCross(a, b);
-                        if (searched && !crossing) lens(a, b);
                         for (const int k : {0, 1}) {
                             const ChordPiece& piece = k == 0 ? a : b;
                             if (!searched || corner[k] || !ranOff(piece, k == 0 ? met1 : met2, crossing))
@@ -2702,6 +2774,16 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
                                 return;
                         }
                     });
+        for (const LensCrossing& x : lensCrossings) {
+            const bool same = index.Any(CrossPointIndex::kT1, x.t1 - x.reach, x.t1 + x.reach, first, [&](uint32_t k) {
+                const MbCrossPoint& r = result[k];
+                return r.curve1 == c1 && r.curve2 == c2 && OneContact(*c1, *c2, x.t1, x.t2, r.t1, r.t2);
+            });
+            if (same) continue;
+            MbCrossPoint cp = MakePoint(*c1, x.t1, *c2, x.t2);
+            cp.state = 0;
+            add(cp);
+        }
         for (const Flight& f : flights) {
             const bool holds = index.Any(f.onFirst ? CrossPointIndex::kT1 : CrossPointIndex::kT2, f.piece.t0,
                                          f.piece.t1, first, [&](uint32_t k) {

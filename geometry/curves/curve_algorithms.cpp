@@ -1510,6 +1510,8 @@ constexpr int kNearestHalvingsPerPiece = 2048;
 // basis's point is a few pieces deep; a basis slowing over a long stretch
 // would spend the whole budget).
 constexpr int kOutrunHalvingsPerPiece = 32;
+// The levels a piece between stops is halved to by its samples.
+constexpr int kTopDepth = 30;
 // The halvings beyond the 30 levels of a piece that its hull still bounds:
 // a nearest point within 1e-10 of a knot of a span 0.6 long lies there.
 constexpr int kHullDepth = 12;
@@ -1671,6 +1673,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     const PieceHulls* hulls = bound ? bound->hulls : nullptr;
     std::vector<MbHomogeneous> poles, moved;
     SlopeScratch room;
+    // The ends of the piece between stops being visited: its halves keep the
+    // derivatives taken a little inside its ends (below).
+    double outerStart = 0.0, outerEnd = 0.0;
     // A piece [s, e] with its end points and the derivatives just inside its
     // ends and at its middle. Every point of it lies within half its arc of
     // an end, so a piece farther than the best point so far (by the arc the
@@ -1752,7 +1757,15 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             const MbCartPoint at[5] = {ps, point(q1), pm, point(q3), pe};
             keepAt(q1, at[1], d1.Length2());
             keepAt(q3, at[3], d3.Length2());
-            const MbVector* der[5] = {&ds, &d1, &dm, &d3, &de};
+            // A half at an end of the piece between stops kept the
+            // derivative from that piece's inset, which may lie beyond a
+            // nearest point the curve races through within it (between
+            // weights 1e-8 and 1e7 either side of a knot): the slope there
+            // is taken at this piece's own end probe.
+            MbVector ends[2] = {ds, de};
+            if (depth < kTopDepth && s == outerStart) firstDer(probes[0], ends[0]);
+            if (depth < kTopDepth && e == outerEnd) firstDer(probes[4], ends[1]);
+            const MbVector* der[5] = {&ends[0], &d1, &dm, &d3, &ends[1]};
             double f[5];
             for (int i = 0; i < 5; ++i) f[i] = (at[i] - p).Dot(*der[i]);
             auto mayComeNearer = [&](int j) {
@@ -1851,7 +1864,9 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         }
         budget = kNearestHalvingsPerPiece;
         outrunBudget = kOutrunHalvingsPerPiece;
-        visit(visit, s, e, ps, pe, ds, dm, de, 30);
+        outerStart = s;
+        outerEnd = e;
+        visit(visit, s, e, ps, pe, ds, dm, de, kTopDepth);
     };
     for (size_t k = 1; k < stops.size() && !nearEnough; ++k) {
         const double s = stops[k - 1], e = stops[k];

@@ -160,4 +160,30 @@ TEST(CrossingsBesideTouches, EllipseTouchingALegBesideItsCornerTouchesOnce) {
     ExpectRecords(second, secondLegs, {{{-47.465527291855985, 25.305635405205059}, 1, 2e-7}});
 }
 
+// A circle through the corner of an order-2 rational NURBS, the leg beyond
+// the corner along its tangent: in 40 digits the curve enters the circle at
+// the corner (53.282889780180789, -52.816831638039956) and leaves it 6.5e-7
+// along that leg, 1.3e-16 of the size inside between; the leg before the
+// corner comes from outside, across the tangent. One contact, two changes
+// of side: a touch, in either order (along the circle the NURBS's foot
+// stays at the corner, whose legs tell opposite sides).
+TEST(CrossingsBesideTouches, CircleThroughACornerAlongTheNextLegTouchesOnce) {
+    const MbCircle circle(MbCartPoint(27.10187534052703, -51.701048765168224), 26.20477987903643);
+    const MbNurbs nurbs =
+        Make(2, false,
+             Pts({{53.721390568786539, -23.994930912684186},
+                  {38.478442368824346, -6.9985560602847663},
+                  {78.048826939022689, -49.824052170343364},
+                  {53.282889780180781, -52.816831638039957},
+                  {54.291278934519909, -29.155730574968626},
+                  {76.105177510982031, -54.243727469355882},
+                  {63.790725663228088, -9.7355041715505557}}),
+             Vals({1.7019938322023664, 0.45671130518018993, 2.6454950062056626, 2.6088789557982182,
+                   0.3252064382935978, 2.9514698261871803, 1.9884776996611109}),
+             Vals({-1.0975035211763626, -1.0975035211763626, 0.15915927245629002, 0.87541941855324001,
+                   1.7588509553653164, 2.0431257660610793, 2.5900411592994974, 3.2208597119219338,
+                   3.2208597119219338}));
+    ExpectRecords(circle, nurbs, {{{53.282889780180789092, -52.816831638039956451}, 1, 7e-7}});
+}
+
 } // namespace crossings_beside_touches_test

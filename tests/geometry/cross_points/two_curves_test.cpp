@@ -190,8 +190,8 @@ TEST(TwoCurves, SearchesMeetingOneCrossingEndEarly) {
             EXPECT_LT(PointAt(*a.curve, c.t1).DistanceToPoint(c.p), 1e-9) << db;
             EXPECT_LT(PointAt(*b.curve, c.t2).DistanceToPoint(c.p), 1e-9) << db;
         }
-        EXPECT_LT(a.curve->evaluations, 7000) << db;
-        EXPECT_LT(b.curve->evaluations, 7000) << db;
+        EXPECT_LT(a.curve->evaluations, 8000) << db;
+        EXPECT_LT(b.curve->evaluations, 8000) << db;
     }
 }
 
