@@ -4,7 +4,9 @@ reader has taken the whole PDF. A slow reader gets it all and the printer
 ends after its last read; a reader that takes 1 KiB and goes (the PDF then
 lies whole in the pipe) is told with what it took of how much, exit 1; a
 reader that never comes is waited for no longer than the patience (5 s) and
-told; an ordinary file and the null device are written as ever.
+told (the bound allows for the work done before the wait: twice what the
+same print onto an ordinary file took); an ordinary file and the null
+device are written as ever.
 
 pipe_readers_test.py SCRATCH NAME=PROGRAM... z5view=PROGRAM
 """
@@ -28,6 +30,9 @@ environment["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
 environment["XDG_RUNTIME_DIR"] = os.path.join(scratch, "run")
 os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700)
 PATIENCE = 5.0
+# How long each printer took onto an ordinary file: the same work as before a
+# wait for a reader, so that a slow machine is not taken for a long wait.
+ordinary = {}
 
 
 def sample(*args):
@@ -118,9 +123,11 @@ def run_case(printer, kind):
     elif kind == "a pipe that no program reads":
         if p.returncode == 0 or "no program reads it" not in said:
             failures.append(f"{what}: exit {p.returncode}: {said}")
-        elif not PATIENCE - 0.5 <= ended - start <= PATIENCE + 10:
-            failures.append(f"{what}: told after {ended - start:.1f} s, not after the patience of {PATIENCE} s")
+        elif not PATIENCE - 0.5 <= ended - start <= PATIENCE + 10 + 2 * ordinary.get(printer, 0):
+            failures.append(f"{what}: told after {ended - start:.1f} s, not after the patience of {PATIENCE} s"
+                            f" (onto a file it took {ordinary.get(printer, 0):.1f} s)")
     elif kind == "an ordinary file":
+        ordinary[printer] = ended - start
         with open(target, "rb") as f:
             pdf = f.read()
         if p.returncode != 0 or "printed to" not in said or not pdf.startswith(b"%PDF-"):
