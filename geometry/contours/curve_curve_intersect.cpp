@@ -1,6 +1,7 @@
 #include "geometry/contours/curve_curve_intersect.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1511,20 +1512,69 @@ std::vector<uint8_t> CurveRecord(const MbCurve2D& c) {
     return bytes;
 }
 
+// The first of two lists of numbers of one length to hold a number that
+// differs from the other's: negative where it is a's, positive where it is
+// b's, 0 where none does.
+template <size_t N>
+int CompareLists(const std::array<double, N>& a, const std::array<double, N>& b) {
+    for (size_t i = 0; i < N; ++i)
+        if (const int c = CompareKeys(a[i], b[i])) return c;
+    return 0;
+}
+
+// The numbers that define the simplest curves, read off their data.
+std::array<double, 4> PlainData(const MbLineSegment& s) { return {s.point1.x, s.point1.y, s.point2.x, s.point2.y}; }
+std::array<double, 3> PlainData(const MbCircle& c) { return {c.centre.x, c.centre.y, c.radius}; }
+std::array<double, 4> PlainData(const MbLine& l) { return {l.origin.x, l.origin.y, l.direction.x, l.direction.y}; }
+std::array<double, 3> PlainData(const MbTrimmedCurve& t) { return {t.GetT1(), t.GetT2(), double(t.GetSense())}; }
+// A segment's and an arc's own line and circle.
+std::array<double, 4> PlainData(const MbLineSeg& s) { return PlainData(s.Line()); }
+std::array<double, 3> PlainData(const MbArc& a) { return PlainData(a.Circle()); }
+
+// The order of two curves of one of the simplest classes (kind) by the
+// numbers that define them, read off their data without evaluating either:
+// the ends of a segment, the centre and radius of a circle, a line's origin
+// and direction, a segment's or an arc's own line or circle (never shared)
+// and its parameters. 0 where those agree, and for curves of other classes.
+int ComparePlainData(const MbCurve2D& a, const MbCurve2D& b, int kind) {
+    // The same numbers of two curves of one class C.
+    auto same = [&]<class C>(const C*) {
+        return CompareLists(PlainData(static_cast<const C&>(a)), PlainData(static_cast<const C&>(b)));
+    };
+    switch (kind) {
+    case ct_LineSegment: return same(static_cast<const MbLineSegment*>(nullptr));
+    case ct_Circle: return same(static_cast<const MbCircle*>(nullptr));
+    case ct_Line: return same(static_cast<const MbLine*>(nullptr));
+    case ct_LineSeg:
+    case ct_Arc: {
+        const auto &x = static_cast<const MbTrimmedCurve&>(a), &y = static_cast<const MbTrimmedCurve&>(b);
+        if (!x.GetBasis() || !y.GetBasis()) return 0;
+        const int c = kind == ct_LineSeg ? same(static_cast<const MbLineSeg*>(nullptr))
+                                         : same(static_cast<const MbArc*>(nullptr));
+        return c != 0 ? c : CompareLists(PlainData(x), PlainData(y));
+    }
+    default: return 0;
+    }
+}
+
 // A total order of curves by their data, the same whichever of two is
-// asked first: the class codes of the pair table, the class, the
+// asked first: the class codes of the pair table, the class, the data that
+// defines the simplest classes (read without evaluating either curve), the
 // parameter range and the points at its ends and at three places between,
 // bit for bit (curves of one geometry in two representations differ there
 // by rounding, if at all), and, where all those agree, the stream records.
 // Negative where a goes first, positive where b does, 0 for curves of the
 // same data.
 int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
-    if (a.SubType1() != b.SubType1()) return a.SubType1() > b.SubType1() ? -1 : 1;
-    if (a.IsA() != b.IsA()) return a.IsA() < b.IsA() ? -1 : 1;
-    if (a.IsA() == ct_Nurbs) {
+    const int sa = a.SubType1(), sb = b.SubType1();
+    if (sa != sb) return sa > sb ? -1 : 1;
+    const int kind = a.IsA(), kindB = b.IsA();
+    if (kind != kindB) return kind < kindB ? -1 : 1;
+    if (kind == ct_Nurbs) {
         const int ka = static_cast<const MbNurbs&>(a).GetDegree(), kb = static_cast<const MbNurbs&>(b).GetDegree();
         if (ka != kb) return ka < kb ? -1 : 1;
     }
+    if (const int c = ComparePlainData(a, b, kind)) return c;
     const double amin = a.GetTMin(), amax = a.GetTMax(), bmin = b.GetTMin(), bmax = b.GetTMax();
     if (const int c = CompareKeys(amin, bmin)) return c;
     if (const int c = CompareKeys(amax, bmax)) return c;
@@ -1551,12 +1601,10 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
 // the merge and the labels see the same pair whichever curve is handed
 // first.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
-    if (!first || !second || CompareCurves(*first, *second) <= 0) {
-        IntersectInOrder(first, second, result);
-        return;
-    }
+    const bool exchanged = first && second && CompareCurves(*first, *second) > 0;
     const uint32_t before = result.Count();
-    IntersectInOrder(second, first, result);
+    IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result);
+    if (!exchanged) return;
     for (uint32_t k = before; k < result.Count(); ++k) {
         MbCrossPoint& r = result[k];
         std::swap(r.t1, r.t2);
