@@ -422,8 +422,9 @@ public:
     // points where every weight is positive, and the distance to a segment
     // is convex); infinite where no bound is known. A piece too short to
     // be cut, and a stretch taken on the curve itself, bend by their length
-    // squared times their second derivative.
-    double Sag(double u, double w) const {
+    // squared times their second derivative. pu and pw are the stretch's
+    // points at u and w.
+    double Sag(double u, double w, const MbCartPoint& pu, const MbCartPoint& pw) const {
         const double lo = std::min(u, w), hi = std::max(u, w);
         if (curve_ != &piece_ || !Cuttable(lo, hi)) {
             double second = 0.0;
@@ -435,7 +436,7 @@ public:
         // piece's points without building a curve per level.
         MbNurbs& part = scratch_;
         if (!piece_.CutPiece(part, lo, hi)) return kNoBound;
-        const MbCartPoint a = At(u), b = At(w);
+        const MbCartPoint &a = pu, &b = pw;
         const SArray<MbCartPoint>& pts = part.GetPoints();
         const SArray<double>& wts = part.GetWeights();
         if (pts.Count() != wts.Count()) return kNoBound;
@@ -483,27 +484,35 @@ private:
 };
 
 // A place on two stretches: a parameter of each and the distance between
-// their points.
+// their points, and those points where they are known.
 struct StretchNode {
     double u, v, gap;
+    MbCartPoint p1, p2;
 };
+
+// The node of the stretches at u and v, with its points.
+StretchNode NodeAt(const Stretch& s1, const Stretch& s2, double u, double v) {
+    const MbCartPoint p1 = s1.At(u), p2 = s2.At(v);
+    return {u, v, p1.DistanceToPoint(p2), p1, p2};
+}
 
 // The node halfway between n0 and n1: the longer chord halved, the other
 // stretch cut where its point lies nearest to the middle (held between the
 // nodes, so that the pieces of both cover their stretches).
 StretchNode MiddleNode(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1) {
     StretchNode m{};
-    const MbCartPoint a1 = s1.At(n0.u), b1 = s1.At(n1.u), a2 = s2.At(n0.v), b2 = s2.At(n1.v);
-    if (a1.DistanceToPoint(b1) >= a2.DistanceToPoint(b2)) {
+    if (n0.p1.DistanceToPoint(n1.p1) >= n0.p2.DistanceToPoint(n1.p2)) {
         m.u = 0.5 * (n0.u + n1.u);
-        const MbCartPoint p = s1.At(m.u);
-        m.v = s2.Near(p, n0.v, n1.v);
-        m.gap = p.DistanceToPoint(s2.At(m.v));
+        m.p1 = s1.At(m.u);
+        m.v = s2.Near(m.p1, n0.v, n1.v);
+        m.p2 = s2.At(m.v);
+        m.gap = m.p1.DistanceToPoint(m.p2);
     } else {
         m.v = 0.5 * (n0.v + n1.v);
-        const MbCartPoint p = s2.At(m.v);
-        m.u = s1.Near(p, n0.u, n1.u);
-        m.gap = p.DistanceToPoint(s1.At(m.u));
+        m.p2 = s2.At(m.v);
+        m.u = s1.Near(m.p2, n0.u, n1.u);
+        m.p1 = s1.At(m.u);
+        m.gap = m.p2.DistanceToPoint(m.p1);
     }
     return m;
 }
@@ -521,8 +530,8 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
     if (!(gap <= tol)) return false;
     // The second sag only where the first leaves room for it: a sag is never
     // negative, so a sum past tol with the first alone stays past it.
-    const double first = gap + s1.Sag(n0.u, n1.u);
-    if (first <= tol && first + s2.Sag(n0.v, n1.v) <= tol) return true;
+    const double first = gap + s1.Sag(n0.u, n1.u, n0.p1, n1.p1);
+    if (first <= tol && first + s2.Sag(n0.v, n1.v, n0.p2, n1.p2) <= tol) return true;
     if (--budget < 0) return false;
     const StretchNode m = MiddleNode(s1, s2, n0, n1);
     return StretchesWithin(s1, s2, n0, m, tol, budget) && StretchesWithin(s1, s2, m, n1, tol, budget);
@@ -537,8 +546,8 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
                    double level, int& budget) {
     if (std::max(n0.gap, n1.gap) > level) return true;
-    const double first = std::max(n0.gap, n1.gap) + s1.Sag(n0.u, n1.u);
-    if (first <= level && first + s2.Sag(n0.v, n1.v) <= level) return false;
+    const double first = std::max(n0.gap, n1.gap) + s1.Sag(n0.u, n1.u, n0.p1, n1.p1);
+    if (first <= level && first + s2.Sag(n0.v, n1.v, n0.p2, n1.p2) <= level) return false;
     if (--budget < 0) return false;
     const StretchNode m = MiddleNode(s1, s2, n0, n1);
     return StretchesPart(s1, s2, n0, m, level, budget) || StretchesPart(s1, s2, m, n1, level, budget);
@@ -564,8 +573,7 @@ bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing
                      double parted = std::numeric_limits<double>::infinity()) {
     Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
-    const StretchNode n0{s1.start, s2.start, s1.At(s1.start).DistanceToPoint(s2.At(s2.start))};
-    const StretchNode n1{s1.end, s2.end, s1.At(s1.end).DistanceToPoint(s2.At(s2.end))};
+    const StretchNode n0 = NodeAt(s1, s2, s1.start, s2.start), n1 = NodeAt(s1, s2, s1.end, s2.end);
     int budget = 64;
     const double bound = crossing ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
     if (!StretchesWithin(s1, s2, n0, n1, bound - s1.error - s2.error, budget)) return false;
@@ -643,7 +651,7 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
             settled ? SideWhereFootSettled(c1, c2, s, v, tol) : SideWhereParted(c1, c2, s, v, tol);
         if (at) *at = s;
         if (side != kNotParted) return side;
-        if (within) *within = {s, v, 0.0};
+        if (within) *within = {s, v, 0.0, {}, {}};
     }
     return 0;
 }
@@ -655,7 +663,7 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
 // side is found; at is set to where the side was found. The sides label a
 // contact, and are taken at c2's settled foot.
 int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
-    StretchNode last{r.t1, r.t2, 0.0};
+    StretchNode last{r.t1, r.t2, 0.0, {}, {}};
     const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at, true);
     if (side == 0 || last.u == r.t1) return side;
     MbCrossPoint a = r, b = r;
