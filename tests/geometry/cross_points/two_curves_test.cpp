@@ -1,7 +1,9 @@
 // The intersection of any two curves through the pair table.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -108,6 +110,53 @@ TEST(TwoCurves, EveryKindOfPairInEitherOrder) {
         {&circle, contour.get(), 0, "circle around contour"},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckBothOrders(*c.a, *c.b, 1e-6, c.what), c.count) << c.what;
+}
+
+// Curves of one class whose defining numbers agree up to the last ones
+// (the same start, centre, origin or circle) meet in the same records in
+// either order, bit for bit, the parameters exchanged.
+TEST(TwoCurves, CurvesOfOneClassAlikeButForTheirLastNumbersInEitherOrder) {
+    const MbLineSegment fromOrigin(MbCartPoint(0, 0), MbCartPoint(2, 1)),
+        alsoFromOrigin(MbCartPoint(0, 0), MbCartPoint(1, 2));
+    const MbCircle lower(MbCartPoint(0, 0), 1.0), upper(MbCartPoint(0, 0.5), 1.0);
+    const MbCircle smaller(MbCartPoint(0.25, 0), 0.5), larger(MbCartPoint(0.25, 0), 0.7);
+    const MbLine flat(MbCartPoint(1, 1), MbDirection(1, 0)), steep(MbCartPoint(1, 1), MbDirection(0.6, 0.8));
+    const MbLineSeg right(MbCartPoint(0, 0), MbCartPoint(2, 0)), up(MbCartPoint(0, 0), MbCartPoint(0, 2));
+    const MbArc top(MbCartPoint(0, 0), 1.0, 0.0, pi, 1), shifted(MbCartPoint(0, 0.5), 1.0, pi, 2 * pi, 1);
+    const MbArc first(MbCartPoint(0, 0), 1.0, 0.0, 0.75 * pi, 1), later(MbCartPoint(0, 0), 1.0, 0.25 * pi, pi, 1);
+    struct Case {
+        const MbCurve2D& a;
+        const MbCurve2D& b;
+        int count; // -1: not fixed here
+        const char* what;
+    };
+    const Case cases[] = {
+        {fromOrigin, alsoFromOrigin, 1, "segments from one point"},
+        {lower, upper, 2, "circles on one vertical"},
+        {smaller, larger, 0, "concentric circles"},
+        {flat, steep, 1, "lines through one point"},
+        {right, up, 1, "segments from one point"},
+        {top, shifted, 2, "arcs of circles on one vertical"},
+        {first, later, -1, "overlapping arcs of one circle"},
+    };
+    for (const Case& c : cases) {
+        SArray<MbCrossPoint> ab, ba;
+        IntersectTwoCurves(&c.a, &c.b, ab);
+        IntersectTwoCurves(&c.b, &c.a, ba);
+        if (c.count >= 0) {
+            EXPECT_EQ(ab.Count(), size_t(c.count)) << c.what;
+        }
+        ASSERT_EQ(ab.Count(), ba.Count()) << c.what;
+        for (uint32_t k = 0; k < ab.Count(); ++k) {
+            EXPECT_EQ(ab[k].curve1, &c.a) << c.what;
+            EXPECT_EQ(ba[k].curve1, &c.b) << c.what;
+            EXPECT_EQ(std::bit_cast<uint64_t>(ab[k].t1), std::bit_cast<uint64_t>(ba[k].t2)) << c.what;
+            EXPECT_EQ(std::bit_cast<uint64_t>(ab[k].t2), std::bit_cast<uint64_t>(ba[k].t1)) << c.what;
+            EXPECT_EQ(std::bit_cast<uint64_t>(ab[k].p.x), std::bit_cast<uint64_t>(ba[k].p.x)) << c.what;
+            EXPECT_EQ(std::bit_cast<uint64_t>(ab[k].p.y), std::bit_cast<uint64_t>(ba[k].p.y)) << c.what;
+            EXPECT_EQ(ab[k].state, ba[k].state) << c.what;
+        }
+    }
 }
 
 TEST(TwoCurves, NullSameAndCopiesGiveNothing) {
