@@ -1355,6 +1355,57 @@ void DropApproaches(SArray<MbCrossPoint>& result, uint32_t from) {
     RemoveMarked(result, from, drop);
 }
 
+// How many knots ahead of a slide's end, on each curve, are tried for the
+// touch the slide was making for (KnotAhead).
+constexpr int kKnotsAhead = 4;
+
+// Where a touch's slide ends with the distance still falling, the touch it
+// makes for may lie at a knot ahead: at a touch of high order at a knot
+// (four poles of an order 5 curve on a line) the curves stay within the
+// tolerance for a long way either side, and within the rounding for a
+// hundredth of a span, while the distance rises from the knot only as the
+// fourth power of the way. The slide's bounded steps end on that flat
+// approach. The knots of either curve ahead of the slide's end (the way it
+// went), nearest first, kKnotsAhead of them, are tried: the first whose
+// point lies on the other curve to the rounding of its coordinates, the
+// curves staying within the touch's gap all the way from it
+// (StretchWithin), is the place (t1, t2 set to it). Of both curves' the
+// nearer along the first curve.
+bool KnotAhead(const MbCrossPoint& r, double best, double bestFoot, double gap, double& t1, double& t2) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const bool first : {true, false}) {
+        const MbCurve2D &c = first ? *r.curve1 : *r.curve2, &other = first ? *r.curve2 : *r.curve1;
+        if (c.IsA() != ct_Nurbs || c.IsClosed()) continue;
+        const double from = first ? r.t1 : r.t2, to = first ? best : bestFoot, way = to - from;
+        if (way == 0.0) continue;
+        std::vector<double> ahead;
+        for (const double k : static_cast<const MbNurbs&>(c).GetKnots())
+            if (k > c.GetTMin() && k < c.GetTMax() && (k - to) * way >= 0.0 &&
+                (ahead.empty() || k != ahead.back()))
+                ahead.push_back(k);
+        std::sort(ahead.begin(), ahead.end(),
+                  [&](double a, double b) { return std::fabs(a - to) < std::fabs(b - to); });
+        if (ahead.size() > size_t(kKnotsAhead)) ahead.resize(size_t(kKnotsAhead));
+        for (const double k : ahead) {
+            double u = first ? bestFoot : best;
+            const MbCartPoint p = PointAt(c, k), q = LocalFoot(other, p, u);
+            if (!(p.DistanceToPoint(q) <= CoordinateRounding(Midway(p, q)))) continue;
+            MbCrossPoint at = r;
+            at.t1 = first ? k : u;
+            at.t2 = first ? u : k;
+            if (!StretchWithin(r, at, gap)) continue;
+            const double along = std::fabs(AlongFrom(*r.curve1, r.t1, at.t1));
+            if (along < nearest) {
+                nearest = along;
+                t1 = at.t1;
+                t2 = at.t2;
+            }
+            break;
+        }
+    }
+    return nearest < std::numeric_limits<double>::infinity();
+}
+
 // Slides a touch of the records from `from` on along its first curve the
 // way the distance to the second falls, to where it turns: steps doubling
 // from 1e-9 of the range out to 1e-3 of it, then golden sections of the
@@ -1406,8 +1457,14 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
         (dx < dy ? b : a) = dx < dy ? y : x;
     }
     if (!closed) best = std::clamp(best, lo, hi);
+    // Still apart at the slide's end: the touch ahead at a knot, where the
+    // curves meet, is where it goes.
+    const bool atKnot = bestGap > CoordinateRounding(PointAt(c1, best)) &&
+                        KnotAhead(r, best, bestFoot, gap, best, bestFoot);
     const MbCartPoint p1 = PointAt(c1, best), p2 = PointAt(c2, bestFoot);
-    if (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))) return;
+    if (!atKnot &&
+        (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))))
+        return;
     auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
     const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
     auto own = [&](uint32_t j) { return j == k; };

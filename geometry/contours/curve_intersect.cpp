@@ -84,6 +84,33 @@ double CurveSize(const MbCurve2D& c) {
 // shrink are the rounding of the derivatives (RefineTouch).
 constexpr double kStalledStep = 1e-10;
 
+// Newton's steps towards a root of multiplicity m shrink by (m - 1) / m
+// each: at a touch of high order, where the curves' distance rises as the
+// fourth power of the way or more (a curve with four poles on a line
+// beside a knot), its slope's root is a triple one and the steps crawl by two
+// thirds, 32 of them ending far from the touch on the flat approach. Two
+// steps in a row that shrank by one ratio within kSteadyRatioLow ..
+// kSteadyRatioHigh (to kSteadyRatioSpread) tell the multiplicity, and the
+// next step is taken m times as long, onto the root.
+constexpr double kSteadyRatioLow = 0.4, kSteadyRatioHigh = 0.9, kSteadyRatioSpread = 0.05;
+
+// The factor of the next Newton step du: 1, or m where the steps shrink
+// steadily; lastRaw and lastRatio carry the last step's length and its
+// shrink from one call to the next.
+template <int N>
+double MultipleRootScale(const double (&du)[N], double& lastRaw, double& lastRatio) {
+    double raw = 0.0;
+    for (int k = 0; k < N; ++k) raw = std::max(raw, std::fabs(du[k]));
+    const double ratio = lastRaw > 0.0 ? raw / lastRaw : 0.0;
+    const bool steady = ratio >= kSteadyRatioLow && ratio <= kSteadyRatioHigh &&
+                        std::fabs(ratio - lastRatio) <= kSteadyRatioSpread;
+    lastRaw = raw;
+    // After a jump the shrinking is measured afresh.
+    lastRatio = steady ? 0.0 : ratio;
+    if (steady) lastRaw = 0.0;
+    return steady ? 1.0 / (1.0 - ratio) : 1.0;
+}
+
 // The touch beside a crossing found where two curves run together: the
 // rounding about a touch may split it into two crossings close together,
 // neither at the touch, and a search meets the curves anywhere along the
@@ -107,9 +134,12 @@ bool RefineTouch(double (&t)[N], const double (&tmin)[N], const double (&tmax)[N
                  Step&& step, Gap&& gap, double tol) {
     double u[N], last[N];
     for (int k = 0; k < N; ++k) u[k] = t[k];
+    double lastRaw = 0.0, lastRatio = 0.0;
     for (int i = 0; i < 32; ++i) {
         double du[N];
         if (!step(u, du)) return false;
+        const double scale = MultipleRootScale(du, lastRaw, lastRatio);
+        for (int k = 0; k < N; ++k) du[k] *= scale;
         bool converged = true, stalled = i > 0;
         for (int k = 0; k < N; ++k) {
             // An iterate past an end of an open curve is held at the end:
@@ -321,6 +351,43 @@ bool CurvesRunAlong(const MbCurve2D& c1, double t1, const MbCurve2D& c2, double 
     return RunAlong(FirstDerAt(c1, t1), FirstDerAt(c2, t2));
 }
 
+// The touch at a knot of either curve near (t1, t2), where Newton's method
+// on the touch's system does not settle: at a touch of high order at a
+// knot (four poles of an order 5 curve on a line) the distance rises as
+// the fourth power of the way on both sides, its slope stays below the
+// rounding of the derivatives a hundredth of a span from the knot, and
+// the curve is smooth across the knot only to its third derivative. The
+// knots within a thousandth of the range of the start (the reach of the
+// Newton steps) are tried, nearest first: the first whose point lies on
+// the other curve to the rounding of its coordinates, the tangents
+// running along each other there, is the touch (t1, t2 set to it).
+bool KnotTouch(const MbCurve2D& c1, const MbCurve2D& c2, double& t1, double& t2) {
+    for (const bool first : {true, false}) {
+        const MbCurve2D &c = first ? c1 : c2, &other = first ? c2 : c1;
+        if (c.IsA() != ct_Nurbs) continue;
+        const double t = first ? t1 : t2, reach = 1e-3 * (c.GetTMax() - c.GetTMin());
+        const SArray<double>& knots = static_cast<const MbNurbs&>(c).GetKnots();
+        double best = t;
+        bool any = false;
+        for (const double k : knots)
+            if (k > c.GetTMin() && k < c.GetTMax() && std::fabs(k - t) <= reach &&
+                (!any || std::fabs(k - t) < std::fabs(best - t))) {
+                best = k;
+                any = true;
+            }
+        if (!any) continue;
+        double u = first ? t2 : t1;
+        const MbCartPoint p = PointAt(c, best), q = LocalFoot(other, p, u);
+        if (!(p.DistanceToPoint(q) <= CoordinateRounding(p)) ||
+            !RunAlong(FirstDerAt(c, best), FirstDerAt(other, u)))
+            continue;
+        (first ? t1 : t2) = best;
+        (first ? t2 : t1) = u;
+        return true;
+    }
+    return false;
+}
+
 // The place near (t1, t2) where the tangents of two curves run parallel
 // (D1 x D2 = 0) and the line between their points stands square to them
 // (W . D2 = 0, W = P1 - P2), where the curves lie within tol of each other
@@ -341,7 +408,7 @@ bool SolvePairTouch(const MbCurve2D& c1, const MbCurve2D& c2, double tol, double
     };
     auto gap = [&](const double(&u)[2]) { return PointAt(c1, u[0]).DistanceToPoint(PointAt(c2, u[1])); };
     const bool closed[2] = {c1.IsClosed(), c2.IsClosed()};
-    if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return false;
+    if (!RefineTouch(t, lo, hi, closed, step, gap, tol)) return KnotTouch(c1, c2, t1, t2);
     t1 = t[0];
     t2 = t[1];
     return true;

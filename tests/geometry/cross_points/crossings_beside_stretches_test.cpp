@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/contours/side_changes.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
@@ -325,7 +328,10 @@ std::unique_ptr<MbCurve2D> MakeToucher(Toucher kind, const AlongLine& a) {
 // span: a crossing is a change of sign between samples off the band of
 // half LengthEps about the line (the samples within the band between them
 // are one run where the curves meet), and must have a point on the NURBS
-// within its run.
+// within its run. Every point lies on both curves to half the pair's
+// contact tolerance (a touch where they pass within it lies midway), or
+// to 1e-9 of the line's half length where that is more (against the line
+// itself, which has no extent).
 void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchCount& n) {
     const MbNurbs& curve = *a.curve;
     const std::unique_ptr<MbCurve2D> other = MakeToucher(kind, a);
@@ -357,6 +363,7 @@ void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchC
         inBand = false;
     }
     ++n.calls;
+    const double onBoth = std::max(1e-9 * a.size, 0.5 * ContactTolerance(PairExtent(curve, *other)));
     for (const bool swapped : {false, true}) {
         SArray<MbCrossPoint> got;
         if (swapped)
@@ -364,10 +371,10 @@ void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchC
         else
             IntersectEitherWay(other.get(), &curve, got);
         std::vector<double> params;
-        bool off = !OnBoth(got, 1e-9 * a.size);
+        bool off = !OnBoth(got, onBoth);
         for (const MbCrossPoint& r : got) {
             params.push_back(swapped ? r.t1 : r.t2);
-            off = off || !(std::fabs((r.p - a.origin).Cross(a.direction)) <= 1e-9 * a.size);
+            off = off || !(std::fabs((r.p - a.origin).Cross(a.direction)) <= onBoth);
         }
         int lost = 0, twice = 0;
         for (const Run& run : runs) {
@@ -386,6 +393,130 @@ void CrossAlong(const AlongLine& a, int k, bool rational, Toucher kind, StretchC
             n.first = "order " + std::to_string(k) + (rational ? " rational" : " plain") +
                       (swapped ? " swapped" : "") + ": " + std::to_string(lost) + " lost" +
                       (off ? ", off" : "");
+    }
+}
+
+// A touch of the fourth order at a knot: four poles of an order 5 curve on
+// a line, the curve's point at the knot between them (3.5, 0) in 40 digits,
+// the distance rising as the fourth power of the way on either side (by
+// other amounts: the poles beside differ). Newton's steps on the slope of
+// the distance crawl by two thirds there and ended on the flat approach,
+// far from the knot. One touch at the knot's point, in both orders.
+TEST(CrossingsBesideStretches, TouchOfTheFourthOrderAtAKnotIsAtTheKnot) {
+    const MbNurbs curve =
+        Make(5, false, Pts({{0, 1}, {1, 0.25}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0.5}, {7, 1}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4}));
+    const MbNurbs line = Make(2, false, Pts({{-1, 0}, {8, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+    const MbCartPoint knotPoint(3.5, 0.0); // 3.500000000000000000000000000000000000000
+    SArray<MbCrossPoint> got;
+    IntersectEitherWay(&curve, &line, got);
+    ASSERT_EQ(got.Count(), 1u);
+    EXPECT_EQ(got[0].state, 1);
+    EXPECT_LE(got[0].p.DistanceToPoint(knotPoint), 1e-12);
+    EXPECT_NEAR(got[0].t1, 2.0, 1e-12);
+    EXPECT_NEAR(got[0].t2, 4.5 / 9.0, 1e-12);
+}
+
+// Two curves of the table below against the order 2 NURBS along its line,
+// kept with their places in 40 digits (the line's ends are the doubles the
+// table made). An order 5 rational curve with four poles on the line
+// about a knot, the poles beside a few 1e-5 off to one side: the curves lie
+// within the contact tolerance for half a span either side of the knot,
+// and the touch was given on that flat approach, 0.55 of the parameter
+// past the knot and 2.64e-8 off each curve. It is at the knot, where the
+// curve's point lies on the line. An order 3 curve that passes the line
+// 2.1367e-7 off just before a knot, within the pair's contact tolerance
+// (2.137e-7): a touch where they come nearest, midway between them, half
+// the tolerance from each. Besides, the two crossings of each.
+struct StoredAlong {
+    int k;
+    std::vector<std::array<double, 3>> poles; // x, y, weight
+    std::vector<double> knots;
+    MbCartPoint from, to; // the line's ends
+    MbCartPoint touch;    // the touch's place, rounded from 40 digits
+    double curveT;        // the curve's parameter there
+};
+
+TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
+    const StoredAlong cases[] = {
+        {5,
+         {{-1.7373446608999474, -28.197521490806551, 0.81244930203575105},
+          {-0.80522352816910781, -26.635455850929205, 1.8747322944855196},
+          {2.9146020034426585, -25.184628526157823, 0.3645340052718557},
+          {2.7563761899268076, -23.732688400502298, 1.9902753990779443},
+          {2.5830586050617779, -22.142943875175696, 0.52698645279461975},
+          {2.4485087595398385, -20.908224216133313, 0.36559355534646065},
+          {2.3171676827063523, -19.703188491411296, 2.5533479163129686},
+          {2.1282869389625234, -17.970234495519076, 0.44293305272338968},
+          {2.0382712286448075, -17.144353138869349, 1.3562651256244409},
+          {1.9229471216738789, -16.086506695353915, 0.93190223330660782},
+          {-2.936138089289329, -14.502137824442254, 0.47203026655143387},
+          {1.6006068301119132, -13.12892971823954, 1.4678372754197648},
+          {1.5032430428532364, -12.235545527755924, 0.70891189409300448},
+          {1.2903300042599868, -10.282098640083014, 0.30059832378279311},
+          {1.0584954809122185, -8.1550498173286243, 0.47890190793876131},
+          {0.91537212607591001, -6.8419133654440998, 0.33000252106894479},
+          {0.81743028924057837, -5.9434207602311266, 1.5153147932785145},
+          {-4.4267305420553491, -4.4337181824048875, 2.649027411417082}},
+         {0, 0, 0, 0, 0, 0.52228505892064592, 1.0881477523030743, 2.1012470931370424, 2.9048293553610018,
+          4.1139250042690954, 5.2663128526168173, 6.3469770923286157, 7.407998045895857, 8.6995884700708199,
+          9.6153009000151268, 11.022897656536822, 11.94032845436141, 12.910770303365753, 13.834493616984203,
+          13.834493616984203, 13.834493616984203, 13.834493616984203, 13.834493616984203},
+         {4.604348248873169, -40.68774532289786},
+         {-1.0749443394052953, 11.418957507786113},
+         // 2.281471593378099442223122140104512278084, -19.37568194197172547619329934939680628874
+         {2.2814715933780994, -19.375681941971725},
+         4.1139250042690954},
+        {3,
+         {{25.536124928786272, -18.752422245086333, 1},
+          {10.570341768083546, -8.6030138360364319, 1},
+          {10.040349740896016, 2.8081554144928202, 1},
+          {9.4689297676915949, 15.109911345052144, 1},
+          {9.2370004595586312, 20.10395191163823, 1},
+          {22.933123194686431, 25.876446961715981, 1},
+          {8.6151748544454456, 33.490950212104138, 1},
+          {8.2292441787741097, 41.800541922544149, 1},
+          {7.838228554320871, 50.218443256276217, 1},
+          {7.4126367171094101, 59.381200398363198, 1},
+          {6.9311886542193637, 69.746511222212149, 1},
+          {-11.767376592564396, 81.146588936816627, 1}},
+         {0, 0, 0, 1.3979063005599697, 2.1388383739025807, 3.278317499548038, 4.2244082888162922,
+          5.4523848110791979, 6.2894165200025443, 7.6519876819163111, 8.2911619944521355, 8.9447591703113858,
+          9.9033668541829769, 9.9033668541829769, 9.9033668541829769},
+         {13.516774090629344, -72.03750509647439},
+         {3.741641884518013, 138.41569114725064},
+         // 8.468314253162376662444824116122797737705, 36.65304854601488741476918886546322074252
+         {8.4683142531623767, 36.653048546014887},
+         // 6.289414644711657514922978830099324801275
+         6.2894146447116575},
+    };
+    for (const StoredAlong& c : cases) {
+        SArray<MbCartPoint> pts;
+        SArray<double> wts, knots;
+        for (const auto& [x, y, w] : c.poles) {
+            pts.Add(MbCartPoint(x, y));
+            wts.Add(w);
+        }
+        for (double t : c.knots) knots.Add(t);
+        const MbNurbs curve = Make(c.k, false, pts, wts, knots);
+        const MbNurbs line = Make(2, false, Pts({c.from, c.to}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+        const double tol = ContactTolerance(PairExtent(curve, line));
+        SCOPED_TRACE("order " + std::to_string(c.k));
+        SArray<MbCrossPoint> got;
+        IntersectEitherWay(&curve, &line, got);
+        EXPECT_TRUE(OnBoth(got, 0.5 * tol));
+        int touches = 0;
+        for (const MbCrossPoint& r : got) {
+            if (r.state != 1) continue;
+            ++touches;
+            // The line's points lie along it at its parameter: along, the
+            // place is known to the rounding of that parameter (a knot's
+            // point), or as far as the distance's flat bottom lets the
+            // nearest pair be placed, within the tolerance.
+            EXPECT_LE(r.p.DistanceToPoint(c.touch), c.k == 5 ? 1e-12 : tol);
+            EXPECT_NEAR(r.t1, c.curveT, c.k == 5 ? 1e-12 : 1e-7);
+        }
+        EXPECT_EQ(touches, 1);
     }
 }
 
