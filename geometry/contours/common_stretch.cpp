@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,11 @@ constexpr int kWalkBudget = 4096;
 constexpr double kCoincident = 1e-3;
 constexpr double kShortStretch = 1e-3;
 constexpr double kLongStretch = 1e-2;
+// The whole of one curve on the other to within kCoincident of the
+// tolerance is a common stretch from kWholeStretch of the size: a curve
+// whose bend parts from the other's (as the square of the way) keeps that
+// close over a few millionths of the size at most.
+constexpr double kWholeStretch = 1e-5;
 
 // Whether every point of c from its parameter s0 to s1 lies within tol of
 // o, walked in the steps above with the foot on o carried along from u
@@ -120,12 +126,47 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
             at = {r.t1, r.t2};
             gap = 0.0;
         }
+        // Ends of both curves at one point (within tol) are both ends.
+        if (found && end.t1 == e1 && at.t2 == e2 && PointAt(c1, e1).DistanceToPoint(PointAt(c2, e2)) <= tol) {
+            end.t2 = e2;
+            worst = std::max(worst, gap);
+            continue;
+        }
         if (found && !(std::fabs(at.t1 - r.t1) < std::fabs(end.t1 - r.t1))) continue;
         end = at;
         worst = gap;
         found = true;
     }
     return found;
+}
+
+// The nearest to p of the feet on o that Newton's steps come to from the
+// starts (each carried on while its steps bring it nearer), where nearer
+// than the gap of foot, whose parameter v is; foot and v are set to it.
+// The distance from p to foot is returned.
+double NearerFoot(const MbCurve2D& o, const MbCartPoint& p, std::initializer_list<double> starts, double& v,
+                  MbCartPoint& foot) {
+    double gap = p.DistanceToPoint(foot);
+    for (const double start : starts) {
+        double w = std::clamp(start, o.GetTMin(), o.GetTMax());
+        MbCartPoint f = LocalFoot(o, p, w);
+        double d = p.DistanceToPoint(f);
+        for (int round = 0; round < 8; ++round) {
+            double x = w;
+            const MbCartPoint g = LocalFoot(o, p, x);
+            const double e = p.DistanceToPoint(g);
+            if (!(e < d)) break;
+            w = x;
+            f = g;
+            d = e;
+        }
+        if (d < gap) {
+            gap = d;
+            v = w;
+            foot = f;
+        }
+    }
+    return gap;
 }
 
 // Whether c1 runs along c2 from lo to hi without crossing it: at every
@@ -162,7 +203,12 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
             if ((near = p.DistanceToPoint(foot) <= tol)) break;
         }
         if (!near) return false;
-        const double gap = p.DistanceToPoint(foot);
+        double gap = p.DistanceToPoint(foot);
+        // A foot farther than the rounding may be one Newton's few steps
+        // left short of the true foot (a curve that speeds up and slows
+        // down along it): the side is told by the nearest foot found going
+        // on from it and from c1's own place (curves of one parametrisation).
+        if (gap > fine) gap = NearerFoot(c2, p, {v, s}, v, foot);
         if (gap > fine) {
             const double cross = FirstDerAt(c2, v).Cross(p - foot);
             const int now = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
@@ -177,6 +223,24 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
         u = v;
     }
     return true;
+}
+
+// The length of c along its parameters from lo to hi, as far as it tells
+// whether that reaches enough: the chord between the ends where that does,
+// else the polygon of a 16th of the parameters each (a stretch that turns
+// back towards its start, a loop, is as long as its way along the curve).
+double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
+    MbCartPoint last = PointAt(c, lo);
+    const double chord = last.DistanceToPoint(PointAt(c, hi));
+    if (chord >= enough) return chord;
+    constexpr int kPieces = 16;
+    double length = 0.0;
+    for (int i = 1; i <= kPieces; ++i) {
+        const MbCartPoint p = PointAt(c, i == kPieces ? hi : lo + (hi - lo) * (double(i) / kPieces));
+        length += last.DistanceToPoint(p);
+        last = p;
+    }
+    return std::max(length, chord);
 }
 
 MbCrossPoint CommonEndRecord(const MbCrossPoint& r, const StretchPlace& at, unsigned char state) {
@@ -258,9 +322,11 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
             continue;
         }
         if (!(hi.t1 > lo.t1)) continue;
-        const double chord = PointAt(*c1, lo.t1).DistanceToPoint(PointAt(*c1, hi.t1));
-        const double least = std::max(worstLo, worstHi) <= kCoincident * tol ? kShortStretch : kLongStretch;
-        if (!(chord >= least * size)) continue;
+        const bool coincident = std::max(worstLo, worstHi) <= kCoincident * tol;
+        const bool whole = (lo.t1 == c1->GetTMin() && hi.t1 == c1->GetTMax()) ||
+                           (std::min(lo.t2, hi.t2) == c2->GetTMin() && std::max(lo.t2, hi.t2) == c2->GetTMax());
+        const double least = !coincident ? kLongStretch : whole ? kWholeStretch : kShortStretch;
+        if (!(StretchLength(*c1, lo.t1, hi.t1, least * size) >= least * size)) continue;
         along.clear();
         for (uint32_t j = from; j < end; ++j)
             if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along.push_back(result[j].t1);

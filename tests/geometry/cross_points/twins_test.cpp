@@ -241,6 +241,64 @@ TEST(Twins, PieceOfACurveHasBothEnds) {
     ExpectCommonStretch(a, b, 2.0159854355811362, 4.3489801839473348);
 }
 
+// An order 3 rational NURBS and its piece from the knot 0.32126624991715569
+// to 0.81186576248299502, a loop whose ends lie 0.085 apart on a curve of
+// size 96 (its way along the curve is 2.5): the stretch was taken for a
+// touch by the distance between its ends, and its far end given 2.7e-5
+// short of the piece's end.
+TEST(Twins, PieceThatLoopsBackIsOneCommonStretch) {
+    const MbNurbs a = FromText(
+        3,
+        {{-31.746338978972517, -41.560544797595576},
+         {-30.937656702690941, -20.138372759162213},
+         {-9.4947117221837871, 0.96313078813083308},
+         {-14.596513112286388, -1.3200433421699103},
+         {42.894226122575674, 19.022812590702799}},
+        {0.79896702103357398, 3.3761645913471967, 1.3777155085871962, 4.3263609348585881, 0.29311502857385308},
+        {-2.9646815462215859, -2.9646815462215859, -2.9646815462215859, -1.4799427487328327, 0.32126624991715569,
+         1.6593611434450661, 1.6593611434450661, 1.6593611434450661});
+    const double lo = 0.32126624991715569, hi = 0.81186576248299502;
+    MbNurbs b;
+    ASSERT_TRUE(a.NurbsPlus(b, lo, hi));
+    EXPECT_LT(PointAt(a, lo).DistanceToPoint(PointAt(a, hi)), 0.1);
+    ExpectCommonStretch(a, b, lo, hi);
+}
+
+// An order 6 rational NURBS whose speed runs from 400 down to 50 and back,
+// against itself with every weight times 1.37e-3 .. 1.37e5: Newton's few
+// steps from the last foot left a point of the one 1e-7 from the other, on
+// the other side, and the stretch was refused for a change of side, a
+// crossing given inside it at (-51.1989, 39.1779); elsewhere a walk ended
+// at the foot of the twin's end, 4e-15 short of the curve's own, and the
+// curve's end record began a second stretch over the first (each end given
+// twice).
+TEST(Twins, WeightedTwinOfAFastCurveIsOneCommonStretch) {
+    const std::vector<MbCartPoint> pts = {{40.651126222215055, 13.715998509990072},
+                                          {-6.3281683039538166, -48.054227407596635},
+                                          {73.983087930051141, 51.445846411036825},
+                                          {1.6776869873194471, -13.859686435486609},
+                                          {-66.499184971406478, 46.368037960248671},
+                                          {-13.16516256601264, 35.071595871074351},
+                                          {25.551140074317416, -48.824429977217846}};
+    const std::vector<double> w = {1.2129476511080659, 1.3701260161855466, 0.59193200503590859,
+                                   0.44397406391574012, 3.137622588459938, 0.21718905115325754,
+                                   0.84037158626485919};
+    const std::vector<double> knots = {2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
+                                       2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
+                                       3.3959962208941605, 4.3110772726047104, 4.3110772726047104,
+                                       4.3110772726047104, 4.3110772726047104, 4.3110772726047104,
+                                       4.3110772726047104};
+    const MbNurbs a = FromText(6, pts, w, knots);
+    for (int e = -6; e <= 10; ++e) {
+        const double f = 1.37 * std::pow(10.0, e / 2.0);
+        SCOPED_TRACE(f);
+        std::vector<double> heavy;
+        for (const double v : w) heavy.push_back(v * f);
+        const MbNurbs b = FromText(6, pts, heavy, knots);
+        ExpectCommonStretch(a, b, a.GetTMin(), a.GetTMax());
+    }
+}
+
 namespace {
 
 // The representation changes of the table.
@@ -461,7 +519,7 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
             }
             if (!found) break;
             const double sep = d.Cross(q - foot) / d.Length();
-            if (std::fabs(sep) > 4.0 * tol) {
+            if (std::fabs(sep) > tol) {
                 sides[k] = sep > 0.0 ? 1 : -1;
                 break;
             }
