@@ -9,6 +9,8 @@
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/curve_algorithms.h"
+#include "geometry/curves/math_tolerances.h"
 
 namespace {
 
@@ -184,6 +186,14 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
     for (size_t k = 1; k < records; ++k)
         for (const double f : {0.25, 0.5, 0.75}) along.push_back(along[k - 1] + (along[k] - along[k - 1]) * f);
     for (int i = 0; i <= kCommonWalkSteps; ++i) along.push_back(lo.t1 + span * (double(i) / kCommonWalkSteps));
+    // And at c1's own knots, breaks and the middles between them: a bump
+    // of one pole lies within a few knots of it, however narrow, where no
+    // record of the pair nor any 64th of the stretch may lie.
+    const std::vector<double> nodes = CurveSmoothNodes(c1, lo.t1, hi.t1, Math::deviateSag);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        along.push_back(nodes[k]);
+        if (k > 0) along.push_back(0.5 * (nodes[k - 1] + nodes[k]));
+    }
     std::sort(along.begin(), along.end());
     double u = lo.t2, last = lo.t2, lastS = lo.t1, taken = 0.0;
     int side = 0;
@@ -305,7 +315,7 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         return false;
     };
     auto onStretch = [&](double t1) { return on(stretches, t1); };
-    std::vector<double> along;
+    std::vector<double> along, along2;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
         if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1) ||
@@ -331,7 +341,17 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         for (uint32_t j = from; j < end; ++j)
             if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along.push_back(result[j].t1);
         std::sort(along.begin(), along.end());
-        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol)) {
+        // Both ways: a bump of either curve between the places looked at
+        // on the other would not be seen from them.
+        const bool reversed = hi.t2 < lo.t2;
+        const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
+            hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
+        along2.clear();
+        for (uint32_t j = from; j < end; ++j)
+            if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along2.push_back(result[j].t2);
+        std::sort(along2.begin(), along2.end());
+        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol) ||
+            !CoincideAlong(*c2, *c1, lo2, hi2, along2, tol, kCoincident * tol)) {
             refused.push_back({lo, hi, k});
             continue;
         }

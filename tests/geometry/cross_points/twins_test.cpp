@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/common_stretch.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
@@ -640,6 +641,48 @@ TEST(Twins, NarrowBumpsAcrossALineKeepTheirCrossings) {
             for (const Meeting& m : got) crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
             EXPECT_TRUE(crossing) << "bump at " << x << ", " << got.size() << " points";
         }
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// A curve lying on a line but for narrow bumps to one side of it (1e-4
+// high, a 300th of the curve long) away from the places a walk along it in
+// 64ths comes to and from its records: records at the two ends alone are
+// not joined into a common stretch over the bumps, in either order.
+TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
+    SArray<MbCartPoint> pts;
+    const int n = 1001;
+    for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(0.1 * i, 0.0));
+    for (const int b : {130, 370, 620, 880}) pts[uint32_t(b)].y = 1e-4;
+    const MbNurbs wave(3, pts, false);
+    SArray<MbCartPoint> ends;
+    ends.Add(pts[0]);
+    ends.Add(pts[uint32_t(n - 1)]);
+    const MbNurbs line(2, ends, false);
+    const double tol = ContactTolerance(PairExtent(wave, line));
+    for (const bool lineFirst : {false, true}) {
+        SCOPED_TRACE(lineFirst ? "line first" : "wave first");
+        const MbCurve2D& c1 = lineFirst ? static_cast<const MbCurve2D&>(line) : wave;
+        const MbCurve2D& c2 = lineFirst ? static_cast<const MbCurve2D&>(wave) : line;
+        SArray<MbCrossPoint> records;
+        // The ends and a touch on the flat between the second and third
+        // bumps (x 50, the wave's parameter 499.5, the line's 0.5).
+        for (const double share : {0.0, 0.5, 1.0}) {
+            MbCrossPoint r;
+            r.curve1 = &c1;
+            r.curve2 = &c2;
+            r.t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
+            r.t2 = c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share;
+            r.p = PointAt(c1, r.t1);
+            r.state = 1;
+            records.Add(r);
+        }
+        JoinCommonStretches(records, 0, tol);
+        // The touch is no point inside a stretch from end to end.
+        EXPECT_EQ(records.Count(), 3u);
     }
 }
 
