@@ -282,6 +282,61 @@ bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r
     return false;
 }
 
+// Whether the curve a lies within fine of the curve b all along: its points
+// at its own knots, breaks, the middles between them and every 64th of its
+// range.
+bool WholeWithin(const MbCurve2D& a, const MbCurve2D& b, double fine) {
+    const double lo = a.GetTMin(), hi = a.GetTMax();
+    std::vector<double> at = CurveSmoothNodes(a, lo, hi, Math::deviateSag);
+    if (at.empty()) return false;
+    const size_t nodes = at.size();
+    for (size_t k = 1; k < nodes; ++k) at.push_back(0.5 * (at[k - 1] + at[k]));
+    for (int i = 0; i < kCommonWalkSteps; ++i) at.push_back(lo + (hi - lo) * (double(i) / kCommonWalkSteps));
+    for (const double t : at) {
+        const MbCartPoint p = PointAt(a, t);
+        if (b.DistanceToPointBelow(p, fine) <= fine) continue;
+        // The search's distance is the rounding of its own steps: the foot
+        // it comes near is polished by Newton's steps.
+        double v = b.PointProjection(p);
+        MbCartPoint foot = PointAt(b, v);
+        if (!(NearerFoot(b, p, {v}, v, foot) <= fine)) return false;
+    }
+    return true;
+}
+
+// A pair of which one curve is closed, of one geometry where they meet (to
+// the rounding of their size, fine): an open curve that lies on a closed
+// one all along meets it in the stretch from its start to its end (across
+// the seam of the closed one, where it passes it), given by its two ends,
+// one point where those meet (it goes all around); two closed curves that
+// lie on each other all around meet in a stretch that begins and ends at
+// the first one's seam. The records [from, end) are replaced by those.
+void JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, double tol) {
+    const MbCurve2D& c1 = *result[from].curve1;
+    const MbCurve2D& c2 = *result[from].curve2;
+    const bool bothClosed = c1.IsClosed() && c2.IsClosed();
+    // The curve whose ends are the stretch's: the open one, else the first.
+    const bool onFirst = bothClosed || !c1.IsClosed();
+    const MbCurve2D& own = onFirst ? c1 : c2;
+    const MbCurve2D& other = onFirst ? c2 : c1;
+    if (!WholeWithin(own, other, fine) || (bothClosed && !WholeWithin(other, own, fine))) return;
+    MbCrossPoint ends[2];
+    int count = 0;
+    for (const double t : {own.GetTMin(), own.GetTMax()}) {
+        const MbCartPoint p = PointAt(own, t);
+        if (count > 0 && ends[0].p.DistanceToPoint(p) <= tol) continue;
+        const double u = other.PointProjection(p);
+        MbCrossPoint& e = ends[count++];
+        e = result[from];
+        e.t1 = onFirst ? t : u;
+        e.t2 = onFirst ? u : t;
+        e.p = Midway(p, PointAt(other, u));
+        e.state = 1;
+    }
+    while (result.Count() > from) result.RemoveAt(result.Count() - 1);
+    for (int k = 0; k < count; ++k) result.Add(ends[k]);
+}
+
 } // namespace
 
 void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
@@ -289,9 +344,13 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
     if (end <= from || !(tol > 0.0)) return;
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
-    if (!c1 || !c2 || c1->IsClosed() || c2->IsClosed()) return;
+    if (!c1 || !c2) return;
     for (uint32_t k = from; k < end; ++k)
         if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
+    if (c1->IsClosed() || c2->IsClosed()) {
+        JoinAroundClosed(result, from, kCoincident * tol, tol);
+        return;
+    }
     // The stretches, each by the first curve's parameters of its ends.
     struct Found {
         StretchPlace lo, hi;

@@ -21,6 +21,7 @@
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
@@ -314,10 +315,14 @@ enum class Change {
     polyline,   // a polyline against itself as an order 2 NURBS
     moved,      // moved 1e-12 .. 1e-6 of the size along a normal
     offset,     // offset by 1e-12 .. 1e-6 of the size
+    closed,     // a closed NURBS with a knot inserted, its order raised or its weights scaled
+    circle,     // a circle against itself as a closed rational quadratic
+    ring,       // a closed polyline against itself as a closed order 2 NURBS
     count
 };
 const char* const kChangeNames[] = {"knot at a knot", "knot beside a knot", "elevated", "reversed", "piece",
-                                    "weighted", "arc", "polyline", "moved", "offset"};
+                                    "weighted", "arc", "polyline", "moved", "offset",
+                                    "closed", "circle", "ring"};
 
 // A pair of the table: the curve, its twin, a's parameters of the common
 // stretch's ends (where the twin is the same points), the move (moved
@@ -327,6 +332,7 @@ struct TwinPair {
     bool exact = true;
     double lo = 0.0, hi = 0.0;
     MbVector move;
+    bool closed = false;
     double offset = 0.0, size = 1.0;
     std::string what;
 };
@@ -359,6 +365,40 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         pair.hi = arc->GetTMax();
         pair.a = std::move(arc);
         pair.b = std::move(nurbs);
+    } else if (change == Change::circle || change == Change::ring) {
+        pair.closed = true;
+        std::unique_ptr<MbCurve2D> curve;
+        if (change == Change::circle)
+            curve = std::make_unique<MbCircle>(gen.Point(50.0), LogUniform(gen, 0.5, 100.0));
+        else
+            curve = std::make_unique<MbPolyline>(gen.Points(gen.Int(3, 8), gen.Uniform(1.0, 100.0)), true);
+        auto nurbs = std::make_unique<MbNurbs>();
+        if (!curve->Nurbs(*nurbs, false)) return false;
+        pair.a = std::move(curve);
+        pair.b = std::move(nurbs);
+    } else if (change == Change::closed) {
+        pair.closed = true;
+        TestCurve drawn = gen.NurbsOfOrder(gen.Int(3, 6), true, gen.Chance(0.6));
+        const auto& c = static_cast<const MbNurbs&>(*drawn.curve);
+        const int k = c.GetDegree();
+        MbNurbs twin = Copy(c);
+        const int how = gen.Int(0, 2);
+        if (how == 0) {
+            const std::vector<double> inner = InnerKnots(c);
+            if (inner.empty()) return false;
+            double t = inner[size_t(gen.Int(0, int(inner.size()) - 1))];
+            if (twin.InsertKnots(t, gen.Int(1, k - 1), 0.0) == 0) return false;
+        } else if (how == 1) {
+            if (!twin.RaiseDegree(k + 1, Math::LengthEps)) return false;
+        } else {
+            const double f = LogUniform(gen, 1e-3, 1e5);
+            SArray<double> w;
+            for (double v : c.GetWeights()) w.Add(v * f);
+            twin.Init(k, true, c.GetPoints(), w, c.GetKnots(), ncf_Free);
+        }
+        if (!twin.IsClosed()) return false;
+        pair.a = std::move(drawn.curve);
+        pair.b = std::make_unique<MbNurbs>(twin);
     } else if (change == Change::polyline) {
         const int n = gen.Int(2, 8);
         const SArray<MbCartPoint> pts = gen.Points(n, gen.Uniform(1.0, 100.0));
@@ -550,7 +590,15 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
                   !(PointAt(b, m.tb).DistanceToPoint(m.p) <= 1e-9 * pair.size);
         if (off) note(n.off, "point off a curve");
         const double d = std::max(pair.move.Length(), std::fabs(pair.offset));
-        if (pair.exact || d <= 0.5 * tol) {
+        if (pair.closed) {
+            // One geometry all around: the stretch from a's start to its
+            // end, one touch where those are one point (the seam).
+            const bool seam = PointAt(a, a.GetTMin()).DistanceToPoint(PointAt(a, a.GetTMax())) <= tol;
+            bool touches = got.size() == (seam ? 1u : 2u);
+            for (const Meeting& m : got) touches = touches && m.state == 1;
+            if (!touches || CheckStretch(a, got, a.GetTMin(), a.GetTMax(), tol).lostEnd)
+                note(n.lostEnd, "closed twins not met at the ends");
+        } else if (pair.exact || d <= 0.5 * tol) {
             // A copy within the tolerance crosses the curve where its side
             // changes, an offset never.
             const bool sideChanges = pair.move.Length() > 0.0 && MovedCrossesNear(a, pair.move, a.GetTMin(), tol);
@@ -579,8 +627,10 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
 // argument orders: the same points either way, t1 on the first argument,
 // never more than 64 points, each on both curves; where the twin is the
 // same points (or a copy within the contact tolerance), the common
-// stretch's two ends and no crossing inside it; a copy moved beyond the
-// tolerance crosses only where its side changes, an offset nowhere.
+// stretch's two ends and no crossing inside it (closed twins: touches at
+// the ends of the first curve, one where they meet at its seam); a copy
+// moved beyond the tolerance crosses only where its side changes, an
+// offset nowhere.
 TEST(Twins, RandomRepresentationChanges) {
     const int perChange = PropertyCurveCount(10);
     CurveGenerator gen(PropertySeed(12601));
