@@ -296,10 +296,13 @@ bool WholeWithin(const MbCurve2D& a, const MbCurve2D& b, double fine) {
         const MbCartPoint p = PointAt(a, t);
         if (b.DistanceToPointBelow(p, fine) <= fine) continue;
         // The search's distance is the rounding of its own steps: the foot
-        // it comes near is polished by Newton's steps.
+        // it comes near is polished by Newton's steps, and one is looked
+        // for from a's own parameter too (curves of one parametrisation,
+        // where the search's foot may lie beside a place the curve hardly
+        // moves).
         double v = b.PointProjection(p);
         MbCartPoint foot = PointAt(b, v);
-        if (!(NearerFoot(b, p, {v}, v, foot) <= fine)) return false;
+        if (!(NearerFoot(b, p, {v, t}, v, foot) <= fine)) return false;
     }
     return true;
 }

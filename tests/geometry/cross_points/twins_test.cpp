@@ -383,6 +383,7 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         const int k = c.GetDegree();
         MbNurbs twin = Copy(c);
         const int how = gen.Int(0, 2);
+        pair.what += how == 0 ? " (knot)" : how == 1 ? " (order)" : " (weights)";
         if (how == 0) {
             const std::vector<double> inner = InnerKnots(c);
             if (inner.empty()) return false;
@@ -397,6 +398,20 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
             twin.Init(k, true, c.GetPoints(), w, c.GetKnots(), ncf_Free);
         }
         if (!twin.IsClosed()) return false;
+        // Raising the order of a closed NURBS approximates it (to
+        // LengthEps): a twin farther than the rounding from the curve
+        // anywhere is no twin.
+        std::vector<double> at;
+        for (int i = 0; i <= 400; ++i) at.push_back(twin.GetTMin() + (twin.GetTMax() - twin.GetTMin()) * (i / 400.0));
+        const SArray<double>& knots = twin.GetKnots();
+        for (uint32_t i = 0; i < knots.Count(); ++i) {
+            at.push_back(knots[i]);
+            if (i > 0) at.push_back(0.5 * (knots[i - 1] + knots[i]));
+        }
+        for (const double t : at)
+            if (t >= twin.GetTMin() && t <= twin.GetTMax() &&
+                !(c.DistanceToPoint(PointAt(twin, t)) <= 1e-12 * drawn.size))
+                return false;
         pair.a = std::move(drawn.curve);
         pair.b = std::make_unique<MbNurbs>(twin);
     } else if (change == Change::polyline) {
@@ -524,13 +539,13 @@ bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double
 
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
-// from their foot on a, beyond 4 tol; b's points from 4 tol of its length
+// from their foot on a, beyond `beyond`; b's points from 4 tol of its length
 // away out to a 64th of its range, doubling). A side where b stays within
-// 4 tol of a, runs off its end or has no foot found, tells nothing, and
+// `beyond` of a, runs off its end or has no foot found, tells nothing, and
 // the crossing stands. A copy moved beyond the tolerance, or an offset,
 // meets the curve where the curve turns within the move (a tight turn, a
 // cusp's other arm), and crosses it there.
-bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol) {
+bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol, double beyond) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
     int sides[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
@@ -560,7 +575,7 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
             }
             if (!found) break;
             const double sep = d.Cross(q - foot) / d.Length();
-            if (std::fabs(sep) > tol) {
+            if (std::fabs(sep) > beyond) {
                 sides[k] = sep > 0.0 ? 1 : -1;
                 break;
             }
@@ -609,7 +624,13 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
             // Beyond the tolerance, a crossing is one where the sides of the
             // curves change.
             bool wrong = false;
-            for (const Meeting& m : got) wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol));
+            // A copy moved by a few tolerances is in contact with the curve
+            // while its separation stays under 4 tol; one moved farther
+            // tells its side from a separation beyond the tolerance (two
+            // crossings of a tight turn may part by less than 4 tol).
+            const double beyond = d > 8.0 * tol ? tol : 4.0 * tol;
+            for (const Meeting& m : got)
+                wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol, beyond));
             if (wrong) note(n.falseCrossing, "a crossing where the copy does not cross");
         }
     }
