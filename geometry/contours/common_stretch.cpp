@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/curve_algorithms.h"
+#include "geometry/curves/math_tolerances.h"
 
 namespace {
 
@@ -28,6 +31,11 @@ constexpr int kWalkBudget = 4096;
 constexpr double kCoincident = 1e-3;
 constexpr double kShortStretch = 1e-3;
 constexpr double kLongStretch = 1e-2;
+// The whole of one curve on the other to within kCoincident of the
+// tolerance is a common stretch from kWholeStretch of the size: a curve
+// whose bend parts from the other's (as the square of the way) keeps that
+// close over a few millionths of the size at most.
+constexpr double kWholeStretch = 1e-5;
 
 // Whether every point of c from its parameter s0 to s1 lies within tol of
 // o, walked in the steps above with the foot on o carried along from u
@@ -120,12 +128,47 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
             at = {r.t1, r.t2};
             gap = 0.0;
         }
+        // Ends of both curves at one point (within tol) are both ends.
+        if (found && end.t1 == e1 && at.t2 == e2 && PointAt(c1, e1).DistanceToPoint(PointAt(c2, e2)) <= tol) {
+            end.t2 = e2;
+            worst = std::max(worst, gap);
+            continue;
+        }
         if (found && !(std::fabs(at.t1 - r.t1) < std::fabs(end.t1 - r.t1))) continue;
         end = at;
         worst = gap;
         found = true;
     }
     return found;
+}
+
+// The nearest to p of the feet on o that Newton's steps come to from the
+// starts (each carried on while its steps bring it nearer), where nearer
+// than the gap of foot, whose parameter v is; foot and v are set to it.
+// The distance from p to foot is returned.
+double NearerFoot(const MbCurve2D& o, const MbCartPoint& p, std::initializer_list<double> starts, double& v,
+                  MbCartPoint& foot) {
+    double gap = p.DistanceToPoint(foot);
+    for (const double start : starts) {
+        double w = std::clamp(start, o.GetTMin(), o.GetTMax());
+        MbCartPoint f = LocalFoot(o, p, w);
+        double d = p.DistanceToPoint(f);
+        for (int round = 0; round < 8; ++round) {
+            double x = w;
+            const MbCartPoint g = LocalFoot(o, p, x);
+            const double e = p.DistanceToPoint(g);
+            if (!(e < d)) break;
+            w = x;
+            f = g;
+            d = e;
+        }
+        if (d < gap) {
+            gap = d;
+            v = w;
+            foot = f;
+        }
+    }
+    return gap;
 }
 
 // Whether c1 runs along c2 from lo to hi without crossing it: at every
@@ -143,6 +186,14 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
     for (size_t k = 1; k < records; ++k)
         for (const double f : {0.25, 0.5, 0.75}) along.push_back(along[k - 1] + (along[k] - along[k - 1]) * f);
     for (int i = 0; i <= kCommonWalkSteps; ++i) along.push_back(lo.t1 + span * (double(i) / kCommonWalkSteps));
+    // And at c1's own knots, breaks and the middles between them: a bump
+    // of one pole lies within a few knots of it, however narrow, where no
+    // record of the pair nor any 64th of the stretch may lie.
+    const std::vector<double> nodes = CurveSmoothNodes(c1, lo.t1, hi.t1, Math::deviateSag);
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        along.push_back(nodes[k]);
+        if (k > 0) along.push_back(0.5 * (nodes[k - 1] + nodes[k]));
+    }
     std::sort(along.begin(), along.end());
     double u = lo.t2, last = lo.t2, lastS = lo.t1, taken = 0.0;
     int side = 0;
@@ -162,7 +213,12 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
             if ((near = p.DistanceToPoint(foot) <= tol)) break;
         }
         if (!near) return false;
-        const double gap = p.DistanceToPoint(foot);
+        double gap = p.DistanceToPoint(foot);
+        // A foot farther than the rounding may be one Newton's few steps
+        // left short of the true foot (a curve that speeds up and slows
+        // down along it): the side is told by the nearest foot found going
+        // on from it and from c1's own place (curves of one parametrisation).
+        if (gap > fine) gap = NearerFoot(c2, p, {v, s}, v, foot);
         if (gap > fine) {
             const double cross = FirstDerAt(c2, v).Cross(p - foot);
             const int now = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
@@ -177,6 +233,24 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
         u = v;
     }
     return true;
+}
+
+// The length of c along its parameters from lo to hi, as far as it tells
+// whether that reaches enough: the chord between the ends where that does,
+// else the polygon of a 16th of the parameters each (a stretch that turns
+// back towards its start, a loop, is as long as its way along the curve).
+double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
+    MbCartPoint last = PointAt(c, lo);
+    const double chord = last.DistanceToPoint(PointAt(c, hi));
+    if (chord >= enough) return chord;
+    constexpr int kPieces = 16;
+    double length = 0.0;
+    for (int i = 1; i <= kPieces; ++i) {
+        const MbCartPoint p = PointAt(c, i == kPieces ? hi : lo + (hi - lo) * (double(i) / kPieces));
+        length += last.DistanceToPoint(p);
+        last = p;
+    }
+    return std::max(length, chord);
 }
 
 MbCrossPoint CommonEndRecord(const MbCrossPoint& r, const StretchPlace& at, unsigned char state) {
@@ -208,6 +282,64 @@ bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r
     return false;
 }
 
+// Whether the curve a lies within fine of the curve b all along: its points
+// at its own knots, breaks, the middles between them and every 64th of its
+// range.
+bool WholeWithin(const MbCurve2D& a, const MbCurve2D& b, double fine) {
+    const double lo = a.GetTMin(), hi = a.GetTMax();
+    std::vector<double> at = CurveSmoothNodes(a, lo, hi, Math::deviateSag);
+    if (at.empty()) return false;
+    const size_t nodes = at.size();
+    for (size_t k = 1; k < nodes; ++k) at.push_back(0.5 * (at[k - 1] + at[k]));
+    for (int i = 0; i < kCommonWalkSteps; ++i) at.push_back(lo + (hi - lo) * (double(i) / kCommonWalkSteps));
+    for (const double t : at) {
+        const MbCartPoint p = PointAt(a, t);
+        if (b.DistanceToPointBelow(p, fine) <= fine) continue;
+        // The search's distance is the rounding of its own steps: the foot
+        // it comes near is polished by Newton's steps, and one is looked
+        // for from a's own parameter too (curves of one parametrisation,
+        // where the search's foot may lie beside a place the curve hardly
+        // moves).
+        double v = b.PointProjection(p);
+        MbCartPoint foot = PointAt(b, v);
+        if (!(NearerFoot(b, p, {v, t}, v, foot) <= fine)) return false;
+    }
+    return true;
+}
+
+// A pair of which one curve is closed, of one geometry where they meet (to
+// the rounding of their size, fine): an open curve that lies on a closed
+// one all along meets it in the stretch from its start to its end (across
+// the seam of the closed one, where it passes it), given by its two ends,
+// one point where those meet (it goes all around); two closed curves that
+// lie on each other all around meet in a stretch that begins and ends at
+// the first one's seam. The records [from, end) are replaced by those.
+void JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, double tol) {
+    const MbCurve2D& c1 = *result[from].curve1;
+    const MbCurve2D& c2 = *result[from].curve2;
+    const bool bothClosed = c1.IsClosed() && c2.IsClosed();
+    // The curve whose ends are the stretch's: the open one, else the first.
+    const bool onFirst = bothClosed || !c1.IsClosed();
+    const MbCurve2D& own = onFirst ? c1 : c2;
+    const MbCurve2D& other = onFirst ? c2 : c1;
+    if (!WholeWithin(own, other, fine) || (bothClosed && !WholeWithin(other, own, fine))) return;
+    MbCrossPoint ends[2];
+    int count = 0;
+    for (const double t : {own.GetTMin(), own.GetTMax()}) {
+        const MbCartPoint p = PointAt(own, t);
+        if (count > 0 && ends[0].p.DistanceToPoint(p) <= tol) continue;
+        const double u = other.PointProjection(p);
+        MbCrossPoint& e = ends[count++];
+        e = result[from];
+        e.t1 = onFirst ? t : u;
+        e.t2 = onFirst ? u : t;
+        e.p = Midway(p, PointAt(other, u));
+        e.state = 1;
+    }
+    while (result.Count() > from) result.RemoveAt(result.Count() - 1);
+    for (int k = 0; k < count; ++k) result.Add(ends[k]);
+}
+
 } // namespace
 
 void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
@@ -215,9 +347,13 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
     if (end <= from || !(tol > 0.0)) return;
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
-    if (!c1 || !c2 || c1->IsClosed() || c2->IsClosed()) return;
+    if (!c1 || !c2) return;
     for (uint32_t k = from; k < end; ++k)
         if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
+    if (c1->IsClosed() || c2->IsClosed()) {
+        JoinAroundClosed(result, from, kCoincident * tol, tol);
+        return;
+    }
     // The stretches, each by the first curve's parameters of its ends.
     struct Found {
         StretchPlace lo, hi;
@@ -241,7 +377,7 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         return false;
     };
     auto onStretch = [&](double t1) { return on(stretches, t1); };
-    std::vector<double> along;
+    std::vector<double> along, along2;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
         if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1) ||
@@ -258,14 +394,26 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
             continue;
         }
         if (!(hi.t1 > lo.t1)) continue;
-        const double chord = PointAt(*c1, lo.t1).DistanceToPoint(PointAt(*c1, hi.t1));
-        const double least = std::max(worstLo, worstHi) <= kCoincident * tol ? kShortStretch : kLongStretch;
-        if (!(chord >= least * size)) continue;
+        const bool coincident = std::max(worstLo, worstHi) <= kCoincident * tol;
+        const bool whole = (lo.t1 == c1->GetTMin() && hi.t1 == c1->GetTMax()) ||
+                           (std::min(lo.t2, hi.t2) == c2->GetTMin() && std::max(lo.t2, hi.t2) == c2->GetTMax());
+        const double least = !coincident ? kLongStretch : whole ? kWholeStretch : kShortStretch;
+        if (!(StretchLength(*c1, lo.t1, hi.t1, least * size) >= least * size)) continue;
         along.clear();
         for (uint32_t j = from; j < end; ++j)
             if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along.push_back(result[j].t1);
         std::sort(along.begin(), along.end());
-        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol)) {
+        // Both ways: a bump of either curve between the places looked at
+        // on the other would not be seen from them.
+        const bool reversed = hi.t2 < lo.t2;
+        const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
+            hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
+        along2.clear();
+        for (uint32_t j = from; j < end; ++j)
+            if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along2.push_back(result[j].t2);
+        std::sort(along2.begin(), along2.end());
+        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol) ||
+            !CoincideAlong(*c2, *c1, lo2, hi2, along2, tol, kCoincident * tol)) {
             refused.push_back({lo, hi, k});
             continue;
         }

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contours/common_stretch.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
@@ -241,6 +243,64 @@ TEST(Twins, PieceOfACurveHasBothEnds) {
     ExpectCommonStretch(a, b, 2.0159854355811362, 4.3489801839473348);
 }
 
+// An order 3 rational NURBS and its piece from the knot 0.32126624991715569
+// to 0.81186576248299502, a loop whose ends lie 0.085 apart on a curve of
+// size 96 (its way along the curve is 2.5): the stretch was taken for a
+// touch by the distance between its ends, and its far end given 2.7e-5
+// short of the piece's end.
+TEST(Twins, PieceThatLoopsBackIsOneCommonStretch) {
+    const MbNurbs a = FromText(
+        3,
+        {{-31.746338978972517, -41.560544797595576},
+         {-30.937656702690941, -20.138372759162213},
+         {-9.4947117221837871, 0.96313078813083308},
+         {-14.596513112286388, -1.3200433421699103},
+         {42.894226122575674, 19.022812590702799}},
+        {0.79896702103357398, 3.3761645913471967, 1.3777155085871962, 4.3263609348585881, 0.29311502857385308},
+        {-2.9646815462215859, -2.9646815462215859, -2.9646815462215859, -1.4799427487328327, 0.32126624991715569,
+         1.6593611434450661, 1.6593611434450661, 1.6593611434450661});
+    const double lo = 0.32126624991715569, hi = 0.81186576248299502;
+    MbNurbs b;
+    ASSERT_TRUE(a.NurbsPlus(b, lo, hi));
+    EXPECT_LT(PointAt(a, lo).DistanceToPoint(PointAt(a, hi)), 0.1);
+    ExpectCommonStretch(a, b, lo, hi);
+}
+
+// An order 6 rational NURBS whose speed runs from 400 down to 50 and back,
+// against itself with every weight times 1.37e-3 .. 1.37e5: Newton's few
+// steps from the last foot left a point of the one 1e-7 from the other, on
+// the other side, and the stretch was refused for a change of side, a
+// crossing given inside it at (-51.1989, 39.1779); elsewhere a walk ended
+// at the foot of the twin's end, 4e-15 short of the curve's own, and the
+// curve's end record began a second stretch over the first (each end given
+// twice).
+TEST(Twins, WeightedTwinOfAFastCurveIsOneCommonStretch) {
+    const std::vector<MbCartPoint> pts = {{40.651126222215055, 13.715998509990072},
+                                          {-6.3281683039538166, -48.054227407596635},
+                                          {73.983087930051141, 51.445846411036825},
+                                          {1.6776869873194471, -13.859686435486609},
+                                          {-66.499184971406478, 46.368037960248671},
+                                          {-13.16516256601264, 35.071595871074351},
+                                          {25.551140074317416, -48.824429977217846}};
+    const std::vector<double> w = {1.2129476511080659, 1.3701260161855466, 0.59193200503590859,
+                                   0.44397406391574012, 3.137622588459938, 0.21718905115325754,
+                                   0.84037158626485919};
+    const std::vector<double> knots = {2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
+                                       2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
+                                       3.3959962208941605, 4.3110772726047104, 4.3110772726047104,
+                                       4.3110772726047104, 4.3110772726047104, 4.3110772726047104,
+                                       4.3110772726047104};
+    const MbNurbs a = FromText(6, pts, w, knots);
+    for (int e = -6; e <= 10; ++e) {
+        const double f = 1.37 * std::pow(10.0, e / 2.0);
+        SCOPED_TRACE(f);
+        std::vector<double> heavy;
+        for (const double v : w) heavy.push_back(v * f);
+        const MbNurbs b = FromText(6, pts, heavy, knots);
+        ExpectCommonStretch(a, b, a.GetTMin(), a.GetTMax());
+    }
+}
+
 namespace {
 
 // The representation changes of the table.
@@ -255,10 +315,14 @@ enum class Change {
     polyline,   // a polyline against itself as an order 2 NURBS
     moved,      // moved 1e-12 .. 1e-6 of the size along a normal
     offset,     // offset by 1e-12 .. 1e-6 of the size
+    closed,     // a closed NURBS with a knot inserted, its order raised or its weights scaled
+    circle,     // a circle against itself as a closed rational quadratic
+    ring,       // a closed polyline against itself as a closed order 2 NURBS
     count
 };
 const char* const kChangeNames[] = {"knot at a knot", "knot beside a knot", "elevated", "reversed", "piece",
-                                    "weighted", "arc", "polyline", "moved", "offset"};
+                                    "weighted", "arc", "polyline", "moved", "offset",
+                                    "closed", "circle", "ring"};
 
 // A pair of the table: the curve, its twin, a's parameters of the common
 // stretch's ends (where the twin is the same points), the move (moved
@@ -268,6 +332,7 @@ struct TwinPair {
     bool exact = true;
     double lo = 0.0, hi = 0.0;
     MbVector move;
+    bool closed = false;
     double offset = 0.0, size = 1.0;
     std::string what;
 };
@@ -300,6 +365,55 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         pair.hi = arc->GetTMax();
         pair.a = std::move(arc);
         pair.b = std::move(nurbs);
+    } else if (change == Change::circle || change == Change::ring) {
+        pair.closed = true;
+        std::unique_ptr<MbCurve2D> curve;
+        if (change == Change::circle)
+            curve = std::make_unique<MbCircle>(gen.Point(50.0), LogUniform(gen, 0.5, 100.0));
+        else
+            curve = std::make_unique<MbPolyline>(gen.Points(gen.Int(3, 8), gen.Uniform(1.0, 100.0)), true);
+        auto nurbs = std::make_unique<MbNurbs>();
+        if (!curve->Nurbs(*nurbs, false)) return false;
+        pair.a = std::move(curve);
+        pair.b = std::move(nurbs);
+    } else if (change == Change::closed) {
+        pair.closed = true;
+        TestCurve drawn = gen.NurbsOfOrder(gen.Int(3, 6), true, gen.Chance(0.6));
+        const auto& c = static_cast<const MbNurbs&>(*drawn.curve);
+        const int k = c.GetDegree();
+        MbNurbs twin = Copy(c);
+        const int how = gen.Int(0, 2);
+        pair.what += how == 0 ? " (knot)" : how == 1 ? " (order)" : " (weights)";
+        if (how == 0) {
+            const std::vector<double> inner = InnerKnots(c);
+            if (inner.empty()) return false;
+            double t = inner[size_t(gen.Int(0, int(inner.size()) - 1))];
+            if (twin.InsertKnots(t, gen.Int(1, k - 1), 0.0) == 0) return false;
+        } else if (how == 1) {
+            if (!twin.RaiseDegree(k + 1, Math::LengthEps)) return false;
+        } else {
+            const double f = LogUniform(gen, 1e-3, 1e5);
+            SArray<double> w;
+            for (double v : c.GetWeights()) w.Add(v * f);
+            twin.Init(k, true, c.GetPoints(), w, c.GetKnots(), ncf_Free);
+        }
+        if (!twin.IsClosed()) return false;
+        // Raising the order of a closed NURBS approximates it (to
+        // LengthEps): a twin farther than the rounding from the curve
+        // anywhere is no twin.
+        std::vector<double> at;
+        for (int i = 0; i <= 400; ++i) at.push_back(twin.GetTMin() + (twin.GetTMax() - twin.GetTMin()) * (i / 400.0));
+        const SArray<double>& knots = twin.GetKnots();
+        for (uint32_t i = 0; i < knots.Count(); ++i) {
+            at.push_back(knots[i]);
+            if (i > 0) at.push_back(0.5 * (knots[i - 1] + knots[i]));
+        }
+        for (const double t : at)
+            if (t >= twin.GetTMin() && t <= twin.GetTMax() &&
+                !(c.DistanceToPoint(PointAt(twin, t)) <= 1e-12 * drawn.size))
+                return false;
+        pair.a = std::move(drawn.curve);
+        pair.b = std::make_unique<MbNurbs>(twin);
     } else if (change == Change::polyline) {
         const int n = gen.Int(2, 8);
         const SArray<MbCartPoint> pts = gen.Points(n, gen.Uniform(1.0, 100.0));
@@ -425,13 +539,13 @@ bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double
 
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
-// from their foot on a, beyond 4 tol; b's points from 4 tol of its length
+// from their foot on a, beyond `beyond`; b's points from 4 tol of its length
 // away out to a 64th of its range, doubling). A side where b stays within
-// 4 tol of a, runs off its end or has no foot found, tells nothing, and
+// `beyond` of a, runs off its end or has no foot found, tells nothing, and
 // the crossing stands. A copy moved beyond the tolerance, or an offset,
 // meets the curve where the curve turns within the move (a tight turn, a
 // cusp's other arm), and crosses it there.
-bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol) {
+bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol, double beyond) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
     int sides[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
@@ -461,7 +575,7 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
             }
             if (!found) break;
             const double sep = d.Cross(q - foot) / d.Length();
-            if (std::fabs(sep) > 4.0 * tol) {
+            if (std::fabs(sep) > beyond) {
                 sides[k] = sep > 0.0 ? 1 : -1;
                 break;
             }
@@ -491,7 +605,15 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
                   !(PointAt(b, m.tb).DistanceToPoint(m.p) <= 1e-9 * pair.size);
         if (off) note(n.off, "point off a curve");
         const double d = std::max(pair.move.Length(), std::fabs(pair.offset));
-        if (pair.exact || d <= 0.5 * tol) {
+        if (pair.closed) {
+            // One geometry all around: the stretch from a's start to its
+            // end, one touch where those are one point (the seam).
+            const bool seam = PointAt(a, a.GetTMin()).DistanceToPoint(PointAt(a, a.GetTMax())) <= tol;
+            bool touches = got.size() == (seam ? 1u : 2u);
+            for (const Meeting& m : got) touches = touches && m.state == 1;
+            if (!touches || CheckStretch(a, got, a.GetTMin(), a.GetTMax(), tol).lostEnd)
+                note(n.lostEnd, "closed twins not met at the ends");
+        } else if (pair.exact || d <= 0.5 * tol) {
             // A copy within the tolerance crosses the curve where its side
             // changes, an offset never.
             const bool sideChanges = pair.move.Length() > 0.0 && MovedCrossesNear(a, pair.move, a.GetTMin(), tol);
@@ -502,7 +624,13 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
             // Beyond the tolerance, a crossing is one where the sides of the
             // curves change.
             bool wrong = false;
-            for (const Meeting& m : got) wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol));
+            // A copy moved by a few tolerances is in contact with the curve
+            // while its separation stays under 4 tol; one moved farther
+            // tells its side from a separation beyond the tolerance (two
+            // crossings of a tight turn may part by less than 4 tol).
+            const double beyond = d > 8.0 * tol ? tol : 4.0 * tol;
+            for (const Meeting& m : got)
+                wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol, beyond));
             if (wrong) note(n.falseCrossing, "a crossing where the copy does not cross");
         }
     }
@@ -520,8 +648,10 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
 // argument orders: the same points either way, t1 on the first argument,
 // never more than 64 points, each on both curves; where the twin is the
 // same points (or a copy within the contact tolerance), the common
-// stretch's two ends and no crossing inside it; a copy moved beyond the
-// tolerance crosses only where its side changes, an offset nowhere.
+// stretch's two ends and no crossing inside it (closed twins: touches at
+// the ends of the first curve, one where they meet at its seam); a copy
+// moved beyond the tolerance crosses only where its side changes, an
+// offset nowhere.
 TEST(Twins, RandomRepresentationChanges) {
     const int perChange = PropertyCurveCount(10);
     CurveGenerator gen(PropertySeed(12601));
@@ -582,6 +712,48 @@ TEST(Twins, NarrowBumpsAcrossALineKeepTheirCrossings) {
             for (const Meeting& m : got) crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
             EXPECT_TRUE(crossing) << "bump at " << x << ", " << got.size() << " points";
         }
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// A curve lying on a line but for narrow bumps to one side of it (1e-4
+// high, a 300th of the curve long) away from the places a walk along it in
+// 64ths comes to and from its records: records at the two ends alone are
+// not joined into a common stretch over the bumps, in either order.
+TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
+    SArray<MbCartPoint> pts;
+    const int n = 1001;
+    for (int i = 0; i < n; ++i) pts.Add(MbCartPoint(0.1 * i, 0.0));
+    for (const int b : {130, 370, 620, 880}) pts[uint32_t(b)].y = 1e-4;
+    const MbNurbs wave(3, pts, false);
+    SArray<MbCartPoint> ends;
+    ends.Add(pts[0]);
+    ends.Add(pts[uint32_t(n - 1)]);
+    const MbNurbs line(2, ends, false);
+    const double tol = ContactTolerance(PairExtent(wave, line));
+    for (const bool lineFirst : {false, true}) {
+        SCOPED_TRACE(lineFirst ? "line first" : "wave first");
+        const MbCurve2D& c1 = lineFirst ? static_cast<const MbCurve2D&>(line) : wave;
+        const MbCurve2D& c2 = lineFirst ? static_cast<const MbCurve2D&>(wave) : line;
+        SArray<MbCrossPoint> records;
+        // The ends and a touch on the flat between the second and third
+        // bumps (x 50, the wave's parameter 499.5, the line's 0.5).
+        for (const double share : {0.0, 0.5, 1.0}) {
+            MbCrossPoint r;
+            r.curve1 = &c1;
+            r.curve2 = &c2;
+            r.t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
+            r.t2 = c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share;
+            r.p = PointAt(c1, r.t1);
+            r.state = 1;
+            records.Add(r);
+        }
+        JoinCommonStretches(records, 0, tol);
+        // The touch is no point inside a stretch from end to end.
+        EXPECT_EQ(records.Count(), 3u);
     }
 }
 
