@@ -523,18 +523,28 @@ StretchNode MiddleNode(const Stretch& s1, const Stretch& s2, const StretchNode& 
 // to a segment is convex): their sum bounds the distance from any point of
 // either stretch to the other. Where the sum exceeds tol the stretches are
 // halved (MiddleNode), and each half bounded in turn, at most budget
-// halvings in all.
+// halvings in all. A piece without a bound (a weight of the stretch's piece
+// that is not positive: where the weights change sign the curve may run off
+// to a pole in between) is halved only while its halvings are few: one
+// still without a bound after kBlindHalvings of them is taken as not
+// within, for halving about a pole never finds one.
 bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
-                     double tol, int& budget) {
+                     double tol, int& budget, int blind = 0) {
+    constexpr int kBlindHalvings = 2;
     const double gap = std::max(n0.gap, n1.gap);
     if (!(gap <= tol)) return false;
     // The second sag only where the first leaves room for it: a sag is never
     // negative, so a sum past tol with the first alone stays past it.
-    const double first = gap + s1.Sag(n0.u, n1.u, n0.p1, n1.p1);
-    if (first <= tol && first + s2.Sag(n0.v, n1.v, n0.p2, n1.p2) <= tol) return true;
-    if (--budget < 0) return false;
+    double bound = gap + s1.Sag(n0.u, n1.u, n0.p1, n1.p1);
+    if (bound <= tol) {
+        bound += s2.Sag(n0.v, n1.v, n0.p2, n1.p2);
+        if (bound <= tol) return true;
+    }
+    blind = std::isfinite(bound) ? 0 : blind + 1;
+    if (blind > kBlindHalvings || --budget < 0) return false;
     const StretchNode m = MiddleNode(s1, s2, n0, n1);
-    return StretchesWithin(s1, s2, n0, m, tol, budget) && StretchesWithin(s1, s2, m, n1, tol, budget);
+    return StretchesWithin(s1, s2, n0, m, tol, budget, blind) &&
+           StretchesWithin(s1, s2, m, n1, tol, budget, blind);
 }
 
 // Whether the stretches s1 and s2 part by more than level somewhere between
@@ -1536,7 +1546,8 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
     for (uint32_t k = from + 1; k < end; ++k) {
         for (uint32_t j = from; j < k; ++j) {
             MbCrossPoint &kept = result[j], &r = result[k];
-            if (drop[j - from] || kept.curve1 != r.curve1 || kept.curve2 != r.curve2 || !r.curve1 || !r.curve2)
+            if (drop[j - from] || kept.curve1 != r.curve1 || kept.curve2 != r.curve2 || !r.curve1 ||
+                !r.curve2)
                 continue;
             const double d = kept.p.DistanceToPoint(r.p);
             if (!(d < Math::LengthEps) || !(d < SamePointDistance(*r.curve1, *r.curve2))) continue;
@@ -1588,10 +1599,16 @@ int CompareLists(const std::array<double, N>& a, const std::array<double, N>& b)
 }
 
 // The numbers that define the simplest curves, read off their data.
-std::array<double, 4> PlainData(const MbLineSegment& s) { return {s.point1.x, s.point1.y, s.point2.x, s.point2.y}; }
+std::array<double, 4> PlainData(const MbLineSegment& s) {
+    return {s.point1.x, s.point1.y, s.point2.x, s.point2.y};
+}
 std::array<double, 3> PlainData(const MbCircle& c) { return {c.centre.x, c.centre.y, c.radius}; }
-std::array<double, 4> PlainData(const MbLine& l) { return {l.origin.x, l.origin.y, l.direction.x, l.direction.y}; }
-std::array<double, 3> PlainData(const MbTrimmedCurve& t) { return {t.GetT1(), t.GetT2(), double(t.GetSense())}; }
+std::array<double, 4> PlainData(const MbLine& l) {
+    return {l.origin.x, l.origin.y, l.direction.x, l.direction.y};
+}
+std::array<double, 3> PlainData(const MbTrimmedCurve& t) {
+    return {t.GetT1(), t.GetT2(), double(t.GetSense())};
+}
 // A segment's and an arc's own line and circle.
 std::array<double, 4> PlainData(const MbLineSeg& s) { return PlainData(s.Line()); }
 std::array<double, 3> PlainData(const MbArc& a) { return PlainData(a.Circle()); }
@@ -1636,7 +1653,8 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
     const int kind = a.IsA(), kindB = b.IsA();
     if (kind != kindB) return kind < kindB ? -1 : 1;
     if (kind == ct_Nurbs) {
-        const int ka = static_cast<const MbNurbs&>(a).GetDegree(), kb = static_cast<const MbNurbs&>(b).GetDegree();
+        const int ka = static_cast<const MbNurbs&>(a).GetDegree(),
+                  kb = static_cast<const MbNurbs&>(b).GetDegree();
         if (ka != kb) return ka < kb ? -1 : 1;
     }
     if (const int c = ComparePlainData(a, b, kind)) return c;
