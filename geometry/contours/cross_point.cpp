@@ -107,102 +107,41 @@ double WindowDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double t, d
     return std::min(d, c.StretchDistanceBelow(p, std::max(lo, tmin), std::min(hi, tmax), enough));
 }
 
-// How long a stretch the curves share runs at the least, by the pair's
-// size: curves that keep within a thousandth of the contact tolerance of
-// each other (one geometry, to rounding) over a thousandth of it, or within
-// the tolerance over a hundredth. The common stretches of the search are
-// claimed by the same measure.
-constexpr double kCoincidentPart = 1e-3;
-constexpr double kShortStretchPart = 1e-3;
-constexpr double kLongStretchPart = 1e-2;
-
-// Where a walk along a curve from a touch ended.
-struct SharedWalk {
-    MbCartPoint end;    // the curve's point the walk got to
-    bool round = false; // half way round a closed curve: the whole of it
-    double worst = 0.0; // the largest distance of the walk's points from the other curve
-};
-
-// Whether the points of c from its parameter t out to its end in the
-// direction dir (half way round, on a closed curve) lie within tol of o,
-// looked at in steps that double from `step`, the foot on o carried along
-// from u. A touch, of whatever order, parts from the other curve as a
-// power of the distance: a few doubled steps reach where it has parted.
-bool WithinToAnEnd(const MbCurve2D& c, double t, int dir, double step, const MbCurve2D& o, double u,
-                   double tol, SharedWalk& walk) {
-    const bool closed = c.IsClosed();
-    const double limit = closed ? 0.5 * c.GetTRange() : dir > 0 ? c.GetTMax() - t : t - c.GetTMin();
-    if (!(limit > 0.0) || !(step > 0.0)) return false;
-    constexpr int kDoublings = 64; // past them the curve has no end within reach (a line)
-    double s = step;
-    for (int k = 0; k < kDoublings; ++k, s *= 2.0) {
-        const bool last = s >= limit;
-        const MbCartPoint q = PointAt(c, t + dir * (last ? limit : s));
-        double d = LocalFoot(o, q, u).DistanceToPoint(q);
-        if (!(d <= tol)) d = o.DistanceToPointBelow(q, tol);
-        if (!(d <= tol)) return false;
-        walk.worst = std::max(walk.worst, d);
-        if (last) {
-            walk.end = q;
-            walk.round = closed;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the two curves share the stretch about a touch at point that the
-// search gives by its ends: they keep within tol of each other from it out
-// to an end of the one or the other each way, over a stretch long enough
-// to be claimed. A touch of high order stays within the tolerance some way
-// either side of its point and is still a touch: the curves part before
-// either ends. reversed tells that the second curve runs the other way.
-bool SharedToEnds(const MbCrossPoint& point, double d1, double d2, bool reversed, double tol) {
+// Whether the curves part from a touch at point on both sides as a touch
+// does: the first curve's distance to the second a step, two, four and
+// eight steps either side of it at least doubles from each to the next and
+// ends well above the rounding of their coordinates, or passes tol. A touch
+// of order k parts as the k-th power of the way, by 2^k a doubled step,
+// however flat it is (within the tolerance a long way about it); curves
+// along each other over a stretch, to rounding or a little apart, keep
+// their distance there on one side at least.
+bool PartsAsATouch(const MbCrossPoint& point, double d1, double tol) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
-    SharedWalk ends[2];
+    const double noise = 64.0 * std::numeric_limits<double>::epsilon() *
+                         std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
     for (const int dir : {-1, 1}) {
-        SharedWalk& walk = ends[dir > 0 ? 1 : 0];
-        if (!WithinToAnEnd(c1, point.t1, dir, d1, c2, point.t2, tol, walk) &&
-            !WithinToAnEnd(c2, point.t2, reversed ? -dir : dir, d2, c1, point.t1, tol, walk))
-            return false;
-    }
-    if (ends[0].round && ends[1].round) return true;
-    const double least = std::max(ends[0].worst, ends[1].worst) <= kCoincidentPart * tol ? kShortStretchPart
-                                                                                         : kLongStretchPart;
-    return ends[0].end.DistanceToPoint(ends[1].end) >= least * PairExtent(c1, c2);
-}
-
-// Whether the first curve's points a step, two, four and eight steps to
-// one side of the touch at point or the other lie on the second to the
-// rounding of their coordinates: the curves are one there, and the touch
-// lies on a stretch they share (near its end, the other side may part). A
-// touch of order k parts as the k-th power of the distance on both sides,
-// by 8^k from the first step to the last; one that stays within the
-// rounding so far is a stretch to every measure.
-bool SameToRounding(const MbCrossPoint& point, double d1) {
-    const MbCurve2D& c1 = *point.curve1;
-    const MbCurve2D& c2 = *point.curve2;
-    const double fine = CoordinateRounding(point.p);
-    auto oneWay = [&](int dir) {
-        double u = point.t2;
-        for (double s = d1; s <= 8.0 * d1; s *= 2.0) {
+        double u = point.t2, last = 0.0;
+        bool parted = false;
+        for (double s = d1; s <= 8.0 * d1 && !parted; s *= 2.0) {
             double t = point.t1 + dir * s;
             if (!c1.IsClosed()) t = std::clamp(t, c1.GetTMin(), c1.GetTMax());
             const MbCartPoint q = PointAt(c1, t);
-            if (!(LocalFoot(c2, q, u).DistanceToPoint(q) <= fine)) return false;
+            const double gap = LocalFoot(c2, q, u).DistanceToPoint(q);
+            parted = gap > tol && !(c2.DistanceToPointBelow(q, tol) <= tol);
+            if (!parted && !(gap >= 2.0 * last)) return false;
+            last = gap;
         }
-        return true;
-    };
-    return oneWay(-1) || oneWay(1);
+        if (!parted && !(last > noise)) return false;
+    }
+    return true;
 }
 
 // A touch point inside a stretch along which the two curves coincide: the
 // tangents agree a parameter step before and a step after it, the first
 // curve's points there lie on the second (two corners that touch, each the
 // mirror image of the other, have their legs along each other's but apart),
-// and the curves are one about it to rounding (SameToRounding) or keep
-// together out to the ends of a stretch (SharedToEnds).
+// and the curves do not part from it as from a touch (PartsAsATouch).
 bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
@@ -231,8 +170,7 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
     }
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
-    const bool reversed = aPlus.Dot(bPlus) < 0.0;
-    if (reversed) std::swap(bPlus, bMinus); // the second curve runs the other way
+    if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
     const MbCartPoint plus = PointAt(c1, point.t1 + d1), minus = PointAt(c1, point.t1 - d1);
     // A crossing at an angle below AngleEps: the first curve passes from one
@@ -270,8 +208,7 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
         double u = point.t2;
         return within(LocalFoot(c2, q, u).DistanceToPoint(q)) || within(c2.DistanceToPointBelow(q, tol));
     };
-    return onSecond(plus) && onSecond(minus) &&
-           (SameToRounding(point, d1) || SharedToEnds(point, d1, d2, reversed, tol));
+    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, tol);
 }
 
 } // namespace
