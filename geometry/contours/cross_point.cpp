@@ -107,10 +107,41 @@ double WindowDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double t, d
     return std::min(d, c.StretchDistanceBelow(p, std::max(lo, tmin), std::min(hi, tmax), enough));
 }
 
+// Whether the curves part from a touch at point on both sides as a touch
+// does: the first curve's distance to the second a step, two, four and
+// eight steps either side of it at least doubles from each to the next and
+// ends well above the rounding of their coordinates, or passes tol. A touch
+// of order k parts as the k-th power of the way, by 2^k a doubled step,
+// however flat it is (within the tolerance a long way about it); curves
+// along each other over a stretch, to rounding or a little apart, keep
+// their distance there on one side at least.
+bool PartsAsATouch(const MbCrossPoint& point, double d1, double tol) {
+    const MbCurve2D& c1 = *point.curve1;
+    const MbCurve2D& c2 = *point.curve2;
+    const double noise = 64.0 * std::numeric_limits<double>::epsilon() *
+                         std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
+    for (const int dir : {-1, 1}) {
+        double u = point.t2, last = 0.0;
+        bool parted = false;
+        for (double s = d1; s <= 8.0 * d1 && !parted; s *= 2.0) {
+            double t = point.t1 + dir * s;
+            if (!c1.IsClosed()) t = std::clamp(t, c1.GetTMin(), c1.GetTMax());
+            const MbCartPoint q = PointAt(c1, t);
+            const double gap = LocalFoot(c2, q, u).DistanceToPoint(q);
+            parted = gap > tol && !(c2.DistanceToPointBelow(q, tol) <= tol);
+            if (!parted && !(gap >= 2.0 * last)) return false;
+            last = gap;
+        }
+        if (!parted && !(last > noise)) return false;
+    }
+    return true;
+}
+
 // A touch point inside a stretch along which the two curves coincide: the
-// tangents agree a parameter step before and a step after it, and the first
+// tangents agree a parameter step before and a step after it, the first
 // curve's points there lie on the second (two corners that touch, each the
-// mirror image of the other, have their legs along each other's but apart).
+// mirror image of the other, have their legs along each other's but apart),
+// and the curves do not part from it as from a touch (PartsAsATouch).
 bool InsideCommonStretch(const MbCrossPoint& point) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
@@ -177,7 +208,7 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
         double u = point.t2;
         return within(LocalFoot(c2, q, u).DistanceToPoint(q)) || within(c2.DistanceToPointBelow(q, tol));
     };
-    return onSecond(plus) && onSecond(minus);
+    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, tol);
 }
 
 } // namespace

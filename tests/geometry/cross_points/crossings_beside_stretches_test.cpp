@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -427,7 +428,12 @@ TEST(CrossingsBesideStretches, TouchOfTheFourthOrderAtAKnotIsAtTheKnot) {
 // curve's point lies on the line. An order 3 curve that passes the line
 // 2.1367e-7 off just before a knot, within the pair's contact tolerance
 // (2.137e-7): a touch where they come nearest, midway between them, half
-// the tolerance from each. Besides, the two crossings of each.
+// the tolerance from each. Besides, the two crossings of each. The order 5
+// curve has four more poles on the line, 12 to 15, and touches it again at
+// the knot between them; the curves lie within 1e-14 of each other for
+// 5e-3 of the parameter about it, and so far the place of that touch is
+// known: it was not given at all, dropped as inside a stretch the curves
+// share.
 struct StoredAlong {
     int k;
     std::vector<std::array<double, 3>> poles; // x, y, weight
@@ -435,6 +441,7 @@ struct StoredAlong {
     MbCartPoint from, to; // the line's ends
     MbCartPoint touch;    // the touch's place, rounded from 40 digits
     double curveT;        // the curve's parameter there
+    double flatKnot = std::numeric_limits<double>::quiet_NaN(); // another touch's knot, if any
 };
 
 TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
@@ -466,7 +473,8 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
          {-1.0749443394052953, 11.418957507786113},
          // 2.281471593378099442223122140104512278084, -19.37568194197172547619329934939680628874
          {2.2814715933780994, -19.375681941971725},
-         4.1139250042690954},
+         4.1139250042690954,
+         11.94032845436141},
         {3,
          {{25.536124928786272, -18.752422245086333, 1},
           {10.570341768083546, -8.6030138360364319, 1},
@@ -505,9 +513,13 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
         SArray<MbCrossPoint> got;
         IntersectEitherWay(&curve, &line, got);
         EXPECT_TRUE(OnBoth(got, 0.5 * tol));
-        int touches = 0;
+        int touches = 0, flat = 0;
         for (const MbCrossPoint& r : got) {
             if (r.state != 1) continue;
+            if (std::fabs(r.t1 - c.flatKnot) < 5e-3) {
+                ++flat;
+                continue;
+            }
             ++touches;
             // The line's points lie along it at its parameter: along, the
             // place is known to the rounding of that parameter (a knot's
@@ -517,6 +529,7 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
             EXPECT_NEAR(r.t1, c.curveT, c.k == 5 ? 1e-12 : 1e-7);
         }
         EXPECT_EQ(touches, 1);
+        EXPECT_EQ(flat, std::isnan(c.flatKnot) ? 0 : 1);
     }
 }
 

@@ -3802,6 +3802,30 @@ TEST(TangentTouch, TouchWithACrossingBesideAKnotOrASeam) {
     ExpectOneTouchEach(cases);
 }
 
+// An order 5 NURBS whose poles 2 to 5 lie on a line, against an order 2
+// NURBS along that line: the curve touches the line at the knot between
+// them, at (3.5, 0) exactly (the knots are symmetric about it), and parts
+// from it as the fourth power of the distance, the less the nearer poles
+// 1 and 6 lie to the line. However flat, one touch there in either order.
+TEST(TangentTouch, FlatTouchAtAKnotOfHighOrder) {
+    const MbNurbs line =
+        Make(2, false, Pts({{-1.0, 0.0}, {8.0, 0.0}}), Vals({1.0, 1.0}), Vals({0.0, 0.0, 1.0, 1.0}));
+    for (const double off : {0.25, 0.01, 1e-3, 1e-4}) {
+        const MbNurbs curve = Make(5, false,
+                                   Pts({{0.0, 1.0}, {1.0, off}, {2.0, 0.0}, {3.0, 0.0}, {4.0, 0.0}, {5.0, 0.0},
+                                        {6.0, 2.0 * off}, {7.0, 1.0}}),
+                                   Vals({1, 1, 1, 1, 1, 1, 1, 1}), Vals({0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4, 4}));
+        SCOPED_TRACE("off " + Scientific(off));
+        SArray<MbCrossPoint> got;
+        IntersectEitherWay(&curve, &line, got);
+        ASSERT_EQ(got.Count(), 1u);
+        EXPECT_EQ(got[0].state, 1);
+        EXPECT_EQ(got[0].t1, 2.0);
+        EXPECT_EQ(got[0].t2, 0.5);
+        EXPECT_LE(got[0].p.DistanceToPoint(MbCartPoint(3.5, 0.0)), 1e-15);
+    }
+}
+
 } // namespace
 
 } // namespace tangent_touch_test
