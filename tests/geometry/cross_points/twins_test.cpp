@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contours/common_stretch.h"
@@ -318,11 +319,14 @@ enum class Change {
     closed,     // a closed NURBS with a knot inserted, its order raised or its weights scaled
     circle,     // a circle against itself as a closed rational quadratic
     ring,       // a closed polyline against itself as a closed order 2 NURBS
+    closedPiece, // a piece of a closed NURBS (across its seam or not) against the curve
+    arcOfCircle, // an arc on part of a circle against the circle
     count
 };
 const char* const kChangeNames[] = {"knot at a knot", "knot beside a knot", "elevated", "reversed", "piece",
                                     "weighted", "arc", "polyline", "moved", "offset",
-                                    "closed", "circle", "ring"};
+                                    "closed", "circle", "ring", "piece of a closed curve",
+                                    "arc of a circle"};
 
 // A pair of the table: the curve, its twin, a's parameters of the common
 // stretch's ends (where the twin is the same points), the move (moved
@@ -365,6 +369,30 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         pair.hi = arc->GetTMax();
         pair.a = std::move(arc);
         pair.b = std::move(nurbs);
+    } else if (change == Change::closedPiece || change == Change::arcOfCircle) {
+        // The piece is the first curve, its ends the stretch's; from s1 to
+        // s2 along the closed curve, across its seam where s2 comes first.
+        std::unique_ptr<MbCurve2D> whole;
+        if (change == Change::arcOfCircle)
+            whole = std::make_unique<MbCircle>(gen.Point(50.0), LogUniform(gen, 0.5, 100.0));
+        else
+            whole = std::move(gen.NurbsOfOrder(gen.Int(3, 6), true, gen.Chance(0.6)).curve);
+        const double lo = whole->GetTMin(), range = whole->GetTMax() - lo;
+        const double s1 = lo + gen.Uniform(0.0, range), s2 = lo + gen.Uniform(0.0, range);
+        if (!(std::fabs(s2 - s1) >= 0.05 * range) || !(std::fabs(s2 - s1) <= 0.95 * range)) return false;
+        pair.what += s2 < s1 ? " (across the seam)" : "";
+        std::unique_ptr<MbCurve2D> piece(whole->Trimmed(s1, s2, 1));
+        if (!piece || piece->IsClosed()) return false;
+        // Only a piece that lies on the curve (to the rounding) is its twin.
+        const double size = PairExtent(*piece, *whole);
+        for (int i = 0; i <= 400; ++i)
+            if (!(whole->DistanceToPoint(PointAt(*piece, piece->GetTMin() + (piece->GetTMax() - piece->GetTMin()) *
+                                                                              (i / 400.0))) <= 1e-12 * size))
+                return false;
+        pair.lo = piece->GetTMin();
+        pair.hi = piece->GetTMax();
+        pair.a = std::move(piece);
+        pair.b = std::move(whole);
     } else if (change == Change::circle || change == Change::ring) {
         pair.closed = true;
         std::unique_ptr<MbCurve2D> curve;
@@ -537,6 +565,38 @@ bool MovedCrossesNear(const MbCurve2D& a, const MbVector& move, double t, double
     return false;
 }
 
+// Whether the offset of a by d (to its left) loops over a turn of a: a
+// turns towards the offset's side tighter than |d| somewhere (d times its
+// signed bend beyond 1). The bend at 4096 steps of a's range, each of the
+// eight largest narrowed down between its neighbours. The offset's loop
+// over such a turn reaches the curve's other arm, and crosses it there.
+bool OffsetLoopsOverATurn(const MbCurve2D& a, double d) {
+    const double lo = a.GetTMin(), hi = a.GetTMax(), step = (hi - lo) / 4096.0;
+    auto reach = [&](double t) {
+        const MbVector d1 = FirstDerAt(a, t), d2 = SecondDerAt(a, t);
+        const double l = d1.Length(), bend = d * d1.Cross(d2);
+        return l > 0.0 ? bend / (l * l * l) : bend > 0.0 ? HUGE_VAL : 0.0;
+    };
+    std::vector<std::pair<double, double>> at;
+    for (int i = 0; i <= 4096; ++i) {
+        const double t = i == 4096 ? hi : lo + step * i;
+        at.push_back({reach(t), t});
+    }
+    std::sort(at.begin(), at.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (size_t k = 0; k < std::min<size_t>(8, at.size()); ++k) {
+        double x0 = std::max(lo, at[k].second - step), x1 = std::min(hi, at[k].second + step);
+        for (int round = 0; round < 100; ++round) {
+            const double m0 = x0 + (x1 - x0) / 3.0, m1 = x1 - (x1 - x0) / 3.0;
+            if (reach(m0) > reach(m1))
+                x1 = m1;
+            else
+                x0 = m0;
+        }
+        if (std::max(at[k].first, reach(0.5 * (x0 + x1))) > 1.0) return true;
+    }
+    return false;
+}
+
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
 // from their foot on a, beyond `beyond`; b's points from 4 tol of its length
@@ -615,8 +675,10 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
                 note(n.lostEnd, "closed twins not met at the ends");
         } else if (pair.exact || d <= 0.5 * tol) {
             // A copy within the tolerance crosses the curve where its side
-            // changes, an offset never.
-            const bool sideChanges = pair.move.Length() > 0.0 && MovedCrossesNear(a, pair.move, a.GetTMin(), tol);
+            // changes, an offset where it loops over a turn of the curve.
+            const bool sideChanges = pair.move.Length() > 0.0
+                                         ? MovedCrossesNear(a, pair.move, a.GetTMin(), tol)
+                                         : pair.offset != 0.0 && OffsetLoopsOverATurn(a, pair.offset);
             const StretchCheck c = CheckStretch(a, got, pair.lo, pair.hi, pair.exact ? tol : 2.0 * tol);
             if (pair.exact && c.lostEnd) note(n.lostEnd, "an end lost");
             if (c.crossingInside && !sideChanges) note(n.inside, "a crossing inside the stretch");
@@ -754,6 +816,94 @@ TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
         JoinCommonStretches(records, 0, tol);
         // The touch is no point inside a stretch from end to end.
         EXPECT_EQ(records.Count(), 3u);
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// An order 4 NURBS that turns about within 1.3e-8 at t = 2.1192 (its speed
+// there nearly 0), against its offset by -3.48e-8 (0.43 of the pair's
+// contact tolerance): the offset over the turn reaches its other arm, and
+// crosses the curve there; elsewhere the two are one geometry to the
+// tolerance, met in a common stretch by their two ends. Both orders alike.
+TEST(Twins, OffsetBeyondATightTurnCrossesOnlyThere) {
+    const MbNurbs a = FromText(4,
+                               {{15.576398178171303, 13.015510043125019},
+                                {-36.735531842464184, -43.274510918180766},
+                                {-20.364950256407308, 13.358989563861975},
+                                {-0.69985914012876549, 42.086317701703649},
+                                {35.78363849103232, -3.9945335128859369},
+                                {15.405302879983736, -48.111417839101513},
+                                {26.787413879583369, -14.012318407196943}},
+                               {1, 1, 1, 1, 1, 1, 1},
+                               {-1.9718089402532906, -1.9718089402532906, -1.9718089402532906, -1.9718089402532906,
+                                -0.11566692032444514, -0.11566692032444514, 1.6144401195439655, 2.5224340966461849,
+                                2.5224340966461849, 2.5224340966461849, 2.5224340966461849});
+
+    // The offset into the turn by more than its radius, out of it, and into
+    // it by less than its radius.
+    const struct {
+        double d;
+        bool crosses;
+    } cases[] = {{-3.4845000944745641e-08, true}, {3.4845000944745641e-08, false}, {-0.5e-8, false}};
+    constexpr double kTurn = 2.1192;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        const MbOffsetCurve b(a, c.d);
+        const double tol = ContactTolerance(PairExtent(a, b));
+        EXPECT_EQ(OffsetLoopsOverATurn(a, c.d), c.crosses);
+        const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
+        EXPECT_TRUE(SameAnswer(ab, ba, tol)) << ab.size() << " points against " << ba.size();
+        EXPECT_TRUE(FirstOnFirst(a, b));
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(bFirst ? "offset first" : "curve first");
+            const std::vector<Meeting>& got = bFirst ? ba : ab;
+            EXPECT_FALSE(CheckStretch(a, got, a.GetTMin(), a.GetTMax(), 2.0 * tol).lostEnd);
+            int crossings = 0;
+            for (const Meeting& m : got)
+                if (m.state == 0 && m.ta > a.GetTMin() && m.ta < a.GetTMax()) {
+                    ++crossings;
+                    EXPECT_NEAR(m.ta, kTurn, 0.02);
+                }
+            EXPECT_EQ(crossings > 0, c.crosses);
+        }
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// An open curve on part of a closed one: an arc on a circle, pieces of the
+// circle and of a closed NURBS, within their ranges and across their seams.
+// They meet in the stretch from the open
+// curve's start to its end, given by its two ends, in either order.
+TEST(Twins, OpenCurveOnPartOfAClosedOneIsOneCommonStretch) {
+    const MbCircle circle(MbCartPoint(3.0, -2.0), 7.5);
+    SArray<MbCartPoint> loop;
+    for (const MbCartPoint q : {MbCartPoint(0.0, 0.0), MbCartPoint(6.0, -1.0), MbCartPoint(11.0, 3.0),
+                                MbCartPoint(9.0, 9.0), MbCartPoint(4.0, 7.5), MbCartPoint(-2.0, 5.0)})
+        loop.Add(q);
+    const MbNurbs ring(4, loop, true);
+    ASSERT_TRUE(ring.IsClosed());
+    const double lo = ring.GetTMin(), range = ring.GetTMax() - lo;
+    struct Case {
+        const MbCurve2D* whole;
+        std::unique_ptr<MbCurve2D> piece;
+    } cases[] = {
+        {&circle, std::make_unique<MbArc>(MbCartPoint(3.0, -2.0), 7.5, 1.0, 4.0, 1)},
+        {&circle, std::unique_ptr<MbCurve2D>(circle.Trimmed(0.5, 2.0, 1))},
+        {&circle, std::unique_ptr<MbCurve2D>(circle.Trimmed(5.5, 1.0, 1))},
+        {&ring, std::unique_ptr<MbCurve2D>(ring.Trimmed(lo + 0.2 * range, lo + 0.6 * range, 1))},
+        {&ring, std::unique_ptr<MbCurve2D>(ring.Trimmed(lo + 0.8 * range, lo + 0.3 * range, 1))},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.piece) << &c - cases;
+        SCOPED_TRACE(testing::Message() << c.piece->GetTMin() << " .. " << c.piece->GetTMax());
+        ASSERT_FALSE(c.piece->IsClosed());
+        ExpectCommonStretch(*c.piece, *c.whole, c.piece->GetTMin(), c.piece->GetTMax());
     }
 }
 
