@@ -212,8 +212,11 @@ public:
 
     // DistanceToPoint for a caller that only asks whether the curve comes
     // nearer than `enough`: a search may end at the first point it finds
-    // that near and give that point's distance, below `enough`; an answer
-    // of `enough` or more is DistanceToPoint's. The root: DistanceToPoint.
+    // that near and give that point's distance, below `enough`, and may pass
+    // over pieces its bounds hold farther than `enough`: an answer of
+    // `enough` or more tells only that the curve comes no nearer. The root:
+    // the search of CurveDistanceBelow where the curve has hulls (a
+    // spline's), DistanceToPoint otherwise.
     virtual double DistanceToPointBelow(const MbCartPoint& p, double enough) const;
     // The same of the stretch [a, b] alone (within the range, a < b):
     // infinite where it holds no parameter to search. The root: the search

@@ -1519,6 +1519,9 @@ constexpr int kHullDepth = 12;
 // refined minimum, and how many times over such a stretch is searched.
 constexpr int kLowerMinimumSamples = 8;
 constexpr int kLowerMinimumDepth = 3;
+// The part of `enough` by which a piece's hull must lie farther for a search
+// asked only whether the curve comes nearer than enough to pass over it.
+constexpr double kEnoughMargin = 1e-6;
 // How many times an inset at either end of a piece between stops that hides
 // a turn of the tangent is made a piece of its own.
 constexpr int kEndTurnSplits = 3;
@@ -1533,7 +1536,8 @@ constexpr int kEndTurnSplits = 3;
 // and a refined point is kept only when it is nearer than the best so far.
 // Answers the squared distance and its parameter.
 // With enough above 0 the search ends once a point nearer than enough is
-// kept (the best only falls, so the whole search would answer below it too).
+// kept (the best only falls, so the whole search would answer below it too),
+// and passes over every piece whose hull lies surely farther than enough.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
                const std::vector<double>* cuts, const NearestBound* bound, double enough = 0.0) {
     double best = std::numeric_limits<double>::infinity();
@@ -1689,15 +1693,22 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     auto visit = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe,
                      const MbVector& ds, const MbVector& dm, const MbVector& de, int depth) -> void {
         if (nearEnough) return;
+        double hullDistance = 0.0, extent = 0.0;
+        const bool hulled = hulls && HullResolved(s, e) && hulls->Poles(s, e, poles) &&
+                            HullReach(poles, p, hullDistance, extent);
+        // A search asked only whether the curve comes nearer than enough
+        // passes over a piece whose hull (widened by an offset's distance)
+        // lies farther than that beyond the poles' rounding: none of its
+        // points could answer yes.
+        if (hulled && enough > 0.0 &&
+            hullDistance - std::fabs(bound->distance) - PoleRounding(poles) > enough * (1.0 + kEnoughMargin))
+            return;
         const double h = e - s, m = s + h / 2.0, q1 = s + h / 4.0, q3 = e - h / 4.0;
         MbVector d1, d3;
         firstDer(q1, d1);
         firstDer(q3, d3);
         const double arc = PromisedArc(ds, d1, dm, d3, de, h);
         auto beyond = [&](double l) { return l > 0.0 && l * l > best; };
-        double hullDistance = 0.0, extent = 0.0;
-        const bool hulled = hulls && HullResolved(s, e) && hulls->Poles(s, e, poles) &&
-                            HullReach(poles, p, hullDistance, extent);
         // With poles, the piece lies in their hull, widened by the distance
         // of an offset: a true bound. A piece is sure to be searched right by
         // its samples where its slope changes sign once at most, or where it
@@ -1963,7 +1974,14 @@ double MbCurve2D::PointProjection(const MbCartPoint& p) const { return CurveProj
 
 double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDistance(*this, p, nullptr); }
 
-double MbCurve2D::DistanceToPointBelow(const MbCartPoint& p, double) const { return DistanceToPoint(p); }
+double MbCurve2D::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
+    // A curve with hulls (a spline's) answers DistanceToPoint by the search
+    // its hulls bound: the same search, told where it may stop.
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*this);
+    if (!hulls) return DistanceToPoint(p);
+    const NearestBound bound{nullptr, 0.0, hulls.get()};
+    return CurveDistanceBelow(*this, p, &hulls->Cuts(), &bound, enough);
+}
 
 double MbCurve2D::StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const {
     const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*this);

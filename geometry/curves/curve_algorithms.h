@@ -232,8 +232,10 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
                      const NearestBound* bound = nullptr);
 // CurveDistance whose search ends at the first point it finds nearer than
 // `enough` (a caller that only asks whether the curve comes so near learns
-// it at once): the answer is then that point's distance, below `enough`; an
-// answer of `enough` or more is the one CurveDistance gives.
+// it at once): the answer is then that point's distance, below `enough`.
+// Nor does it refine a piece whose poles' hull lies surely farther than
+// `enough`: an answer of `enough` or more (perhaps infinite) tells only
+// that the curve comes no nearer, as the whole search would.
 double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
                           const NearestBound* bound, double enough);
 // CurveDistanceBelow of the curve's stretch [a, b] alone (within its range,

@@ -305,14 +305,14 @@ TEST(OffsetDistance, StretchSearchLooksAtTheStretchAlone) {
 }
 
 // A distance search told that any distance below `enough` will do ends at
-// the first point that near: it answers below `enough` where the whole
-// search does (never below the whole search's answer), and the very answer
-// of the whole search where that is `enough` or more. Points on, beside and
-// away from nested offsets and an offset of a closed curve, and from the
-// curves that pass the search on to theirs: the contour of the nested
-// offsets, a contour of the closed offset's two halves (whose second half
-// is searched only where the first comes no nearer) and the closed offset
-// reparametrised.
+// the first point that near and passes over pieces its hulls hold farther:
+// it answers below `enough` where the whole search does (never below the
+// whole search's answer), and `enough` or more where that does. Points on,
+// beside and away from nested offsets, an offset of a closed curve and that
+// closed spline itself, and from the curves that pass the search on to
+// theirs: the contour of the nested offsets, a contour of the closed
+// offset's two halves (whose second half is searched only where the first
+// comes no nearer) and the closed offset reparametrised.
 TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
     MbCurve2D* nested = z5test::NestedOffsets();
     MbCurve2D* loop = new MbOffsetCurve(ClosedCubic(true), 0.4);
@@ -325,8 +325,10 @@ TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
     ASSERT_NE(halves.AddSegment(loop, half, loop->GetTMax(), 1), nullptr);
     ASSERT_EQ(halves.GetSegmentsCount(), 2u);
     const MbReparamCurve reparam(*loop, 0.0, 1.0);
+    const MbNurbs spline = ClosedCubic(true);
     for (const MbCurve2D* c : {&inner, static_cast<const MbCurve2D*>(loop), static_cast<const MbCurve2D*>(nested),
-                               static_cast<const MbCurve2D*>(&halves), static_cast<const MbCurve2D*>(&reparam)}) {
+                               static_cast<const MbCurve2D*>(&halves), static_cast<const MbCurve2D*>(&reparam),
+                               static_cast<const MbCurve2D*>(&spline)}) {
         const double tmin = c->GetTMin(), tmax = c->GetTMax();
         for (const double share : {0.0, 0.3, 0.77}) {
             double t = tmin + (tmax - tmin) * share;
@@ -339,7 +341,7 @@ TEST(OffsetDistance, SearchEndedNearEnoughTellsTheSameSide) {
                 for (const double enough : {1e-9, 1e-6, 0.05, 10.0}) {
                     const double below = c->DistanceToPointBelow(p, enough);
                     if (whole >= enough) {
-                        EXPECT_EQ(below, whole) << c->IsA() << " " << share << " " << enough;
+                        EXPECT_GE(below, enough) << c->IsA() << " " << share << " " << enough;
                     } else {
                         EXPECT_LT(below, enough) << c->IsA() << " " << share << " " << enough;
                         EXPECT_GE(below, whole) << c->IsA() << " " << share << " " << enough;
