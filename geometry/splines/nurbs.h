@@ -277,6 +277,9 @@ public:
     static void Write(writer& out, const MbNurbs* nurbs);
 
 private:
+    // The open curve of two turns of this closed one, from tMin to
+    // tMin + 2 (tMax - tMin); false for an open curve.
+    bool TwoTurns(MbNurbs& result) const;
     // The d-th derivative of the homogeneous curve at the last evaluated
     // parameter; zero past the order. Read in place: a copy goes through the
     // stack, where the wide load of its coordinates waits for the narrow

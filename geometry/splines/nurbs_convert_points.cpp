@@ -276,14 +276,15 @@ bool MbNurbs::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const
         return true;
     }
     if (acrossSeam) {
-        // The cut runs on an opened copy: the source keeps its stored form.
-        MbNurbs open(*this);
-        if (!open.UnClamped(false)) return false;
-        if (open.NurbsPlus(nurbs, A, open.tMax)) {
-            MbNurbs tail;
-            if (open.NurbsPlus(tail, open.tMin, B)) nurbs.AddCurve(tail, true);
-        } else if (!open.NurbsPlus(nurbs, open.tMin, B)) {
-            return false;
+        // The cut runs on an open copy of two turns of the curve (its poles
+        // and periodic knots unrolled twice), from A on the first turn to B
+        // on the second: the seam stays the curve's own knots, with no joint
+        // to smooth away afterwards.
+        MbNurbs twice;
+        if (!TwoTurns(twice)) return false;
+        if (!twice.NurbsPlus(nurbs, A, B + (tMax - tMin))) {
+            // A at the very end of the first turn: only the start is left.
+            if (!(tMax - A <= eps) || !NurbsPlus(nurbs, tMin, B)) return false;
         }
     } else if (!NurbsPlus(nurbs, A, B)) {
         return false;
@@ -291,6 +292,25 @@ bool MbNurbs::Nurbs(MbNurbs& nurbs, double t1, double t2, int sense, bool) const
     if (sense < 0) nurbs.Inverse();
     if (whole && closed) nurbs.UnClamped(true);
     return true;
+}
+
+bool MbNurbs::TwoTurns(MbNurbs& result) const {
+    const int k = degree, n = int(points.Count());
+    // A closed curve of n poles keeps n + 2k - 1 periodic knots.
+    if (!closed || k < 2 || n < 2 || int(knots.Count()) != n + 2 * k - 1) return false;
+    const double period = tMax - tMin;
+    const int count = 2 * n + k - 1;
+    SArray<MbCartPoint> pts(uint32_t(count), 1);
+    SArray<double> wts(uint32_t(count), 1), kts(uint32_t(count + k), 1);
+    for (int i = 0; i < count; ++i) {
+        pts.Add(points[uint32_t(i % n)]);
+        wts.Add(weights[uint32_t(i % n)]);
+    }
+    for (int i = 0; i < count + k; ++i)
+        kts.Add(i < n + 2 * k - 1 ? knots[uint32_t(i)] : knots[uint32_t(i - n)] + period);
+    result.Init(k, false, pts, wts, kts, ncf_Free);
+    return result.degree == k && !result.closed && result.tMin == tMin &&
+           std::fabs(result.tMax - (tMin + 2.0 * period)) <= Math::paramEpsilon * period;
 }
 
 // The control points, weights and knots of an open curve that the spans of

@@ -383,12 +383,6 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         pair.what += s2 < s1 ? " (across the seam)" : "";
         std::unique_ptr<MbCurve2D> piece(whole->Trimmed(s1, s2, 1));
         if (!piece || piece->IsClosed()) return false;
-        // Only a piece that lies on the curve (to the rounding) is its twin.
-        const double size = PairExtent(*piece, *whole);
-        for (int i = 0; i <= 400; ++i)
-            if (!(whole->DistanceToPoint(PointAt(*piece, piece->GetTMin() + (piece->GetTMax() - piece->GetTMin()) *
-                                                                              (i / 400.0))) <= 1e-12 * size))
-                return false;
         pair.lo = piece->GetTMin();
         pair.hi = piece->GetTMax();
         pair.a = std::move(piece);

@@ -439,8 +439,12 @@ private:
         }
         if (closed) {
             // A closed curve may have a repeated knot at tMin too (run the
-            // first interval zero), but not at every knot.
-            if (!shortSpans && k > 2 && Chance(0.3)) d[0] = 0.0;
+            // first interval zero), but not at every knot, and not k times:
+            // a knot of multiplicity k at the seam would part the curve's
+            // ends there (the zero intervals after the first count too).
+            int after = 0;
+            while (1 + after < spans && d[size_t(1 + after)] == 0.0) ++after;
+            if (!shortSpans && k > 2 && Chance(0.3) && after + 2 < k) d[0] = 0.0;
             if (d[0] == 0.0 && d[size_t(spans) - 1] == 0.0) d[size_t(spans) - 1] = 1.0;
         }
         const double t0 = Uniform(-3.0, 3.0);
