@@ -127,17 +127,16 @@ void MbNurbs::CyclicShift(double t) {
         same = p.DistanceToPoint(q) <= Math::LengthEps * std::max(1.0, std::fabs(p.x) + std::fabs(p.y));
     }
     if (!same) {
-        // Rebuilt as the piece from t once round the curve, closed again.
-        MbNurbs head, tail;
+        // Rebuilt as the piece from t once round the curve (cut from two
+        // turns of it, so the old seam keeps its own knots), closed again.
         MbNurbs open(*this);
         if (!open.UnClamped(false)) return;
         FoldParameter(u, open.tMin, open.tMax, period);
         if (u - open.tMin <= Math::paramEpsilon || open.tMax - u <= Math::paramEpsilon) {
             shifted.Init(open);
         } else {
-            if (!open.NurbsPlus(head, u, open.tMax) || !open.NurbsPlus(tail, open.tMin, u)) return;
-            head.AddCurve(tail, true);
-            shifted.Init(head);
+            MbNurbs twice;
+            if (!TwoTurns(twice) || !twice.NurbsPlus(shifted, u, u + period)) return;
         }
         if (!shifted.UnClamped(true)) return;
         shifted.SetLimitParam(0.0, period);

@@ -82,7 +82,7 @@ TEST(NurbsEdit, CyclicShiftRestartsAClosedCurveKeepingItsShape) {
         EXPECT_NEAR(period, 5.0, 1e-9);
         for (int i = 0; i <= 40; ++i) {
             const double u = period * i / 40;
-            EXPECT_LT(PointAt(s, s.GetTMin() + u).DistanceToPoint(PointAt(before, t + u)), 1e-9)
+            EXPECT_LT(PointAt(s, s.GetTMin() + u).DistanceToPoint(PointAt(before, t + u)), 1e-13)
                 << t << " " << u;
         }
     }

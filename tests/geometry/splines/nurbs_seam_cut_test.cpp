@@ -16,8 +16,9 @@ using namespace geotest;
 namespace {
 
 // The largest distance between the piece and the curve at 257 points, the
-// piece's parameter running from A to B (B past tMax across the seam) in
-// sense > 0 and back from B to A otherwise.
+// piece's parameter standing for the curve's from A to B (B past tMax across
+// the seam, at most one turn later) in sense > 0 and back from B to A
+// otherwise.
 double PieceGap(const MbNurbs& curve, const MbNurbs& piece, double A, double B, int sense) {
     const double lo = curve.GetTMin(), period = curve.GetTMax() - lo;
     const double p0 = piece.GetTMin(), p1 = piece.GetTMax();
@@ -32,24 +33,32 @@ double PieceGap(const MbNurbs& curve, const MbNurbs& piece, double A, double B, 
     return gap;
 }
 
-// Random closed curves of orders 2-6, rational or not, with knots raised up
-// to multiplicity k (a corner), cut from t1 to t2 where t2 comes first.
+// A random closed curve of order 2-6, rational or not, half of them with a
+// knot raised to a random multiplicity up to k (a corner), at a knot or
+// between.
+MbNurbs Drawn(CurveGenerator& gen, TestCurve& drawn) {
+    const int k = gen.Int(2, 6);
+    drawn = gen.NurbsOfOrder(k, true, gen.Chance(0.6));
+    MbNurbs curve(static_cast<const MbNurbs&>(*drawn.curve));
+    if (gen.Chance(0.5)) {
+        const SArray<double>& knots = curve.GetKnots();
+        const double lo = curve.GetTMin(), period = curve.GetTMax() - lo;
+        double t = gen.Chance(0.5) ? knots[uint32_t(gen.Int(k - 1, int(knots.Count()) - k))]
+                                   : lo + gen.Uniform(0.0, period);
+        curve.InsertKnots(t, gen.Int(1, k), 0.0);
+    }
+    return curve;
+}
+
+// Random closed curves cut from t1 to t2 where t2 comes first.
 TEST(NurbsSeamCut, PieceAcrossTheSeamLiesOnTheCurve) {
     CurveGenerator gen(PropertySeed(4471));
     const int count = PropertyCurveCount(2000);
     int cut = 0;
     for (int i = 0; i < count; ++i) {
-        const int k = gen.Int(2, 6);
-        TestCurve drawn = gen.NurbsOfOrder(k, true, gen.Chance(0.6));
-        MbNurbs curve(static_cast<const MbNurbs&>(*drawn.curve));
+        TestCurve drawn;
+        MbNurbs curve = Drawn(gen, drawn);
         const double lo = curve.GetTMin(), period = curve.GetTMax() - lo;
-        if (gen.Chance(0.5)) {
-            // A knot raised to a random multiplicity, at a knot or between.
-            const SArray<double>& knots = curve.GetKnots();
-            double t = gen.Chance(0.5) ? knots[uint32_t(gen.Int(k - 1, int(knots.Count()) - k))]
-                                       : lo + gen.Uniform(0.0, period);
-            curve.InsertKnots(t, gen.Int(1, k), 0.0);
-        }
         std::ostringstream what;
         what << drawn.what << " case " << i;
         // Either end may lie close to the seam: a short stretch on one side
@@ -60,7 +69,8 @@ TEST(NurbsSeamCut, PieceAcrossTheSeamLiesOnTheCurve) {
         const double A = t1, B = t2 + period;
         for (const int sense : {1, -1}) {
             MbNurbs piece;
-            ASSERT_TRUE(sense > 0 ? curve.Nurbs(piece, t1, t2, 1, false) : curve.Nurbs(piece, t2, t1, -1, false))
+            ASSERT_TRUE(sense > 0 ? curve.Nurbs(piece, t1, t2, 1, false)
+                                  : curve.Nurbs(piece, t2, t1, -1, false))
                 << what.str();
             EXPECT_FALSE(piece.IsClosed()) << what.str();
             EXPECT_NEAR(piece.GetTMax() - piece.GetTMin(), B - A, 1e-9 * period) << what.str();
@@ -72,6 +82,25 @@ TEST(NurbsSeamCut, PieceAcrossTheSeamLiesOnTheCurve) {
     EXPECT_EQ(cut, count);
 }
 
+// A closed curve restarted anywhere is the same closed curve from there on.
+TEST(NurbsSeamCut, RestartedCurveKeepsItsShape) {
+    CurveGenerator gen(PropertySeed(4473));
+    const int count = PropertyCurveCount(500);
+    for (int i = 0; i < count; ++i) {
+        TestCurve drawn;
+        const MbNurbs curve = Drawn(gen, drawn);
+        const double lo = curve.GetTMin(), period = curve.GetTMax() - lo;
+        const double t = lo + gen.Uniform(0.0, 1.0) * period;
+        MbNurbs shifted(curve);
+        shifted.CyclicShift(t);
+        ASSERT_TRUE(shifted.IsClosed()) << drawn.what << " case " << i;
+        ASSERT_NEAR(shifted.GetTMax() - shifted.GetTMin(), period, 1e-9 * period)
+            << drawn.what << " case " << i;
+        EXPECT_LE(PieceGap(curve, shifted, t, t + period, 1), 1e-12 * drawn.size)
+            << drawn.what << " case " << i << " t=" << t;
+    }
+}
+
 } // namespace
 
-}  // namespace nurbs_seam_cut_test
+} // namespace nurbs_seam_cut_test
