@@ -1673,10 +1673,10 @@ TEST(SelfCrossing, SidesOfASpikeBesideItsTipAreNoCrossing) {
 // that crossing is the only one, and no touch of the spike's sides at the
 // foot (a point 1.15e-5 off the closing side) is reported.
 TEST(SelfCrossing, ClosingSideOfAThinSpikeCrossesBesideItsFoot) {
-    const MbCartPoint foot(0, 0), tip(13.5, 0), back(-240.0, -1.15e-5 * (240.0 / 13.5 + 1.0)),
-        start(-1, -10);
-    const std::unique_ptr<MbCurve2D> contour(Chain({new MbLineSegment(start, foot), new MbLineSegment(foot, tip),
-                                                    new MbLineSegment(tip, back), new MbLineSegment(back, start)}));
+    const MbCartPoint foot(0, 0), tip(13.5, 0), back(-240.0, -1.15e-5 * (240.0 / 13.5 + 1.0)), start(-1, -10);
+    const std::unique_ptr<MbCurve2D> contour(
+        Chain({new MbLineSegment(start, foot), new MbLineSegment(foot, tip), new MbLineSegment(tip, back),
+               new MbLineSegment(back, start)}));
     SArray<MbCrossPoint> self;
     contour->SelfIntersect(self);
     ASSERT_EQ(self.Count(), 1u);
