@@ -198,6 +198,36 @@ TEST(SegmentClosedForms, SegmentsOfEndPointsAgainstEveryAnalyticKind) {
     for (const MbCrossPoint& x : rd) EXPECT_TRUE(std::isfinite(x.t1) && std::isfinite(x.t2));
 }
 
+// Two sides of a thin spike from its tip at (13.5, 0), within AngleEps of
+// parallel: where the second passes its foot within LengthEps they share the
+// stretch (its two ends, touches); where it passes farther they part and
+// meet only at the tip, a crossing, with no touch at the foot.
+TEST(SegmentClosedForms, SidesOfAThinSpikeShareTheirStretchOnlyWithinLengthEps) {
+    const MbCartPoint foot(0, 0), tip(13.5, 0);
+    for (const double beside : {5e-7, 1.15e-5}) {
+        SCOPED_TRACE(beside);
+        const MbCartPoint back(-240.0, -beside * (240.0 / 13.5 + 1.0));
+        const MbLineSegment s1(foot, tip), s2(tip, back);
+        for (bool swap : {false, true}) {
+            SArray<MbCrossPoint> r;
+            IntersectTwoCurves(swap ? &s2 : &s1, swap ? &s1 : &s2, r);
+            if (beside < Math::LengthEps) {
+                ASSERT_EQ(r.Count(), 2u) << swap;
+                for (const MbCrossPoint& x : r) {
+                    EXPECT_EQ(x.state, 1);
+                    EXPECT_LT(At(*x.curve2, x.t2).DistanceToPoint(x.p), Math::LengthEps);
+                }
+                continue;
+            }
+            ASSERT_EQ(r.Count(), 1u) << swap;
+            EXPECT_EQ(r[0].state, 0);
+            EXPECT_LT(r[0].p.DistanceToPoint(tip), 1e-9);
+            EXPECT_LT(At(*r[0].curve1, r[0].t1).DistanceToPoint(r[0].p), 1e-9);
+            EXPECT_LT(At(*r[0].curve2, r[0].t2).DistanceToPoint(r[0].p), 1e-9);
+        }
+    }
+}
+
 } // namespace
 
 }  // namespace closed_forms_test

@@ -1667,6 +1667,26 @@ TEST(SelfCrossing, SidesOfASpikeBesideItsTipAreNoCrossing) {
     for (const MbCrossPoint& r : self) ADD_FAILURE() << r.t1 << " " << r.t2;
 }
 
+// A closed contour of segments whose closing side runs back from the tip of
+// a spike 8.5e-7 radians from its first side, passes its foot 1.15e-5
+// beside it (beyond LengthEps) and crosses the side into the foot there:
+// that crossing is the only one, and no touch of the spike's sides at the
+// foot (a point 1.15e-5 off the closing side) is reported.
+TEST(SelfCrossing, ClosingSideOfAThinSpikeCrossesBesideItsFoot) {
+    const MbCartPoint foot(0, 0), tip(13.5, 0), back(-240.0, -1.15e-5 * (240.0 / 13.5 + 1.0)), start(-1, -10);
+    const std::unique_ptr<MbCurve2D> contour(
+        Chain({new MbLineSegment(start, foot), new MbLineSegment(foot, tip), new MbLineSegment(tip, back),
+               new MbLineSegment(back, start)}));
+    SArray<MbCrossPoint> self;
+    contour->SelfIntersect(self);
+    ASSERT_EQ(self.Count(), 1u);
+    EXPECT_EQ(self[0].state, 0);
+    EXPECT_ON_BOTH(self[0], 1e-9);
+    // The closing side's line at the side into the foot (y = 10 x).
+    const double x = -1.15e-5 / (10.0 - 1.15e-5 / 13.5);
+    EXPECT_LT(self[0].p.DistanceToPoint(MbCartPoint(x, 10.0 * x)), 1e-9);
+}
+
 // A closed polyline whose first point is repeated crosses itself nowhere.
 TEST(SelfCrossing, RepeatedFirstPointOfAClosedPolylineIsNoCrossing) {
     for (const auto& pts :
