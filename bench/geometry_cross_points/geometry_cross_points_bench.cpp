@@ -17,6 +17,7 @@
 #include "geometry/contours/hatch_intersect.h"
 #include "geometry/contours/intersect_spline.h"
 #include "geometry/curves/arc.h"
+#include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_seg.h"
 #include "geometry/splines/bezier.h"
@@ -176,5 +177,45 @@ void HatchLineAlongSubnormalBezier(benchmark::State& state) {
     state.counters["points"] = double(params.Count());
 }
 BENCHMARK(HatchLineAlongSubnormalBezier)->Unit(benchmark::kMillisecond);
+
+// The two curves of the cross-point fuzz seed of curves that run along each
+// other over long stretches, put through what the fuzz target does with
+// them: both crossing calls (the touch merge walks the stretches between
+// its records), then the hatch line through the middle of the first
+// curve's box and the hatch circle about its centre on the second curve.
+void CurvesAlongEachOtherFuzzSeed(benchmark::State& state) {
+    const z5test::SeedCurves seed(
+        Z5_SOURCE_DIR "/fuzz/geometry_cross_points/corpus/curves_along_each_other_merged_by_stretch_halvings",
+        2);
+    if (seed.Count() < 2) {
+        state.SkipWithError("no seed");
+        return;
+    }
+    const MbCurve2D *a = seed[0], *b = seed[1];
+    MbRect box;
+    a->AddYourGabaritTo(box);
+    const double y = (box.ymin + box.ymax) / 2.0;
+    const MbCircle circle(MbCartPoint((box.xmin + box.xmax) / 2.0, y), (box.xmax - box.xmin) / 3.0 + 0.5);
+    size_t points = 0;
+    for (auto _ : state) {
+        SArray<MbCrossPoint> crosses;
+        SArray<MbCartPoint> cut;
+        if (state.range(0) == 0) {
+            IntersectTwoCurves(a, b, crosses);
+            IntersectTwoCurves(b, a, crosses);
+        } else if (state.range(0) == 1) {
+            HatchIntersectLine(y, a, cut);
+        } else {
+            HatchIntersectCircle(&circle, b, cut);
+        }
+        points = crosses.Count() + cut.Count();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
+}
+BENCHMARK(CurvesAlongEachOtherFuzzSeed)
+    ->ArgName("line_circle")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

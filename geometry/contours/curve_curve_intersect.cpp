@@ -411,8 +411,9 @@ public:
             // paramEpsilon of an end would run on to the end, where a fast
             // curve's point may lie farther from the stretch's end than the
             // tolerance.
+            // The piece is cut into the arrays of the last one.
             const bool exact = c.IsA() == ct_Nurbs && !c.IsClosed();
-            if (exact ? !static_cast<const MbNurbs&>(c).NurbsPlus(piece_, lo, hi)
+            if (exact ? !static_cast<const MbNurbs&>(c).CutPiece(piece_, lo, hi)
                       : !c.Nurbs(piece_, lo, hi, 1, false))
                 return false;
             curve_ = &piece_;
@@ -590,7 +591,9 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
 // is set, whatever the points' states.
 bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing, double tol,
                      double parted = std::numeric_limits<double>::infinity()) {
-    Stretch s1, s2;
+    // Kept from call to call: a contact of many points bounds thousands of
+    // stretches, each cut anew into the same arrays.
+    thread_local Stretch s1, s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0 = NodeAt(s1, s2, s1.start, s2.start), n1 = NodeAt(s1, s2, s1.end, s2.end);
     int budget = 64;
@@ -1693,6 +1696,8 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
 // the merge and the labels see the same pair whichever curve is handed
 // first.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+    // The merge asks many nearest-point searches of the two curves.
+    const KeptNearestSearches kept(first, second);
     const bool exchanged = first && second && CompareCurves(*first, *second) > 0;
     const uint32_t before = result.Count();
     IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result);

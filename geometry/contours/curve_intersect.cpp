@@ -2227,9 +2227,16 @@ void IntersectLineCurve(const MbLine* line, const MbCurve2D* curve, SArray<MbCro
     auto slope = [&](double t, double& g, double& dg) { value.Slope(t, g, dg); };
     const double tol = ContactTolerance(CurveSize(*curve));
     const uint32_t from = result.Count();
-    CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
-        AddRoot(*line, *curve, root, touch, value, slope, tol, from, result);
-    });
+    // A piece whose hull keeps twice the tolerance from the line holds no
+    // root (nor a node within the tolerance).
+    CurveImplicitRoots(
+        *curve, value, slope, tol,
+        [&](double root, bool touch) {
+            AddRoot(*line, *curve, root, touch, value, slope, tol, from, result);
+        },
+        [&](const std::vector<MbHomogeneous>& poles) {
+            return PolesClearOfLine(poles, value.origin, value.normal, 2.0 * tol);
+        });
 }
 
 bool RunAlong(const MbVector& d1, const MbVector& d2) {
@@ -2263,9 +2270,14 @@ void IntersectCircleCurve(const MbCircle* circle, const MbCurve2D* curve, SArray
     };
     const double tol = ContactTolerance(std::max(CurveSize(*curve), 2.0 * r));
     const uint32_t from = result.Count();
-    CurveImplicitRoots(*curve, value, slope, tol, [&](double root, bool touch) {
-        AddRoot(*circle, *curve, root, touch, value, slope, tol, from, result);
-    });
+    // A piece whose hull keeps twice the tolerance from the circle holds no
+    // root (nor a node within the tolerance).
+    CurveImplicitRoots(
+        *curve, value, slope, tol,
+        [&](double root, bool touch) {
+            AddRoot(*circle, *curve, root, touch, value, slope, tol, from, result);
+        },
+        [&](const std::vector<MbHomogeneous>& poles) { return PolesClearOfCircle(poles, q, r, 2.0 * tol); });
 }
 
 int CurveCrossNewton(const MbCurve2D* c1, const MbCurve2D* c2, double lengthEps, double newtonEps, int limit,

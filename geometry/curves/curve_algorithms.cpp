@@ -23,6 +23,20 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 
+// What a search over the whole range of a curve keeps (KeptNearestSearches):
+// its hulls, made at the first search, and the stops of that search over
+// [tmin, tmax] with the hulls' cuts, the breaks among them (ascending) and
+// the curve's points at the stops.
+struct KeptNearestSearches::Kept {
+    const MbCurve2D* curve = nullptr;
+    bool hullsMade = false;
+    std::unique_ptr<PieceHulls> hulls;
+    bool stopsMade = false;
+    double tmin = 0.0, tmax = 0.0;
+    std::vector<double> stops, breaks;
+    std::vector<MbCartPoint> points;
+};
+
 namespace {
 
 // The 7-point Gauss-Legendre rule on [-1, 1].
@@ -1538,8 +1552,11 @@ constexpr int kEndTurnSplits = 3;
 // With enough above 0 the search ends once a point nearer than enough is
 // kept (the best only falls, so the whole search would answer below it too),
 // and passes over every piece whose hull lies surely farther than enough.
+// kept, where given, holds the stops, breaks and points of the curve over
+// the range with those cuts, found by the first search and taken by the next.
 double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double& tBest,
-               const std::vector<double>* cuts, const NearestBound* bound, double enough = 0.0) {
+               const std::vector<double>* cuts, const NearestBound* bound, double enough = 0.0,
+               KeptNearestSearches::Kept* kept = nullptr) {
     double best = std::numeric_limits<double>::infinity();
     tBest = r.tmin;
     const MbCurve2D* basis = bound ? bound->basis : nullptr;
@@ -1659,14 +1676,22 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
             }
         }
     };
-    std::vector<double> breaks;
-    const std::vector<double> stops = BreakStops(c, r.tmin, r.tmax, cuts, &breaks);
-    std::sort(breaks.begin(), breaks.end());
-    std::vector<MbCartPoint> stopPoints;
-    for (double t : stops) {
-        stopPoints.push_back(point(t));
-        keepAt(t, stopPoints.back());
+    KeptNearestSearches::Kept own;
+    KeptNearestSearches::Kept& known = kept ? *kept : own;
+    if (!known.stopsMade || known.tmin != r.tmin || known.tmax != r.tmax) {
+        known.breaks.clear();
+        known.stops = BreakStops(c, r.tmin, r.tmax, cuts, &known.breaks);
+        std::sort(known.breaks.begin(), known.breaks.end());
+        known.points.clear();
+        for (double t : known.stops) known.points.push_back(point(t));
+        known.stopsMade = true;
+        known.tmin = r.tmin;
+        known.tmax = r.tmax;
     }
+    const std::vector<double>& breaks = known.breaks;
+    const std::vector<double>& stops = known.stops;
+    const std::vector<MbCartPoint>& stopPoints = known.points;
+    for (size_t i = 0; i < stops.size(); ++i) keepAt(stops[i], stopPoints[i]);
     const double cosLimit = std::cos(std::min(Math::deviateSag, kPiHalf / 2.0));
     const double longest = 0.25 * r.Length(), shortest = 1e-6 * r.Length();
     // Each piece between stops is halved at most so many times: the work of
@@ -1918,8 +1943,10 @@ double CurveDistance(const MbCurve2D& c, const MbCartPoint& p, const std::vector
     return CurveDistanceBelow(c, p, cuts, bound, 0.0);
 }
 
-double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
-                          const NearestBound* bound, double enough) {
+namespace {
+
+double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                     const NearestBound* bound, double enough, KeptNearestSearches::Kept* kept) {
     const Range r = RangeOf(c);
     // A point without a place (infinite or not a number) lies infinitely
     // far (no piece would be passed over by a search: each would be halved
@@ -1932,7 +1959,35 @@ double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::v
         return (p - q).Length();
     }
     double t = r.tmin;
-    return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough));
+    return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough, kept));
+}
+
+thread_local KeptNearestSearches* tInnermostKept = nullptr;
+
+} // namespace
+
+double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
+                          const NearestBound* bound, double enough) {
+    return DistanceBelow(c, p, cuts, bound, enough, nullptr);
+}
+
+KeptNearestSearches::KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b) : outer_(tInnermostKept) {
+    int k = 0;
+    for (const MbCurve2D* c : {a, b}) {
+        if (!c || (k == 1 && c == a)) continue;
+        kept_[k] = std::make_unique<Kept>();
+        kept_[k++]->curve = c;
+    }
+    tInnermostKept = this;
+}
+
+KeptNearestSearches::~KeptNearestSearches() { tInnermostKept = outer_; }
+
+KeptNearestSearches::Kept* KeptNearestSearches::Of(const MbCurve2D& c) {
+    for (KeptNearestSearches* k = tInnermostKept; k; k = k->outer_)
+        for (const std::unique_ptr<Kept>& kept : k->kept_)
+            if (kept && kept->curve == &c) return kept.get();
+    return nullptr;
 }
 
 double CurveStretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b,
@@ -1950,6 +2005,38 @@ constinit std::atomic<PieceHullsMaker> gPieceHullsMaker{nullptr};
 } // namespace
 
 void SetPieceHullsMaker(PieceHullsMaker maker) { gPieceHullsMaker.store(maker); }
+
+bool PolesClearOfCircle(const std::vector<MbHomogeneous>& poles, const MbCartPoint& q, double r,
+                        double beyond) {
+    double nearest = 0.0, extent = 0.0;
+    if (!HullReach(poles, q, nearest, extent)) return false;
+    double farthest = 0.0;
+    for (const MbHomogeneous& h : poles)
+        farthest = std::max(farthest, Norm(MbCartPoint(h.x / h.w, h.y / h.w) - q));
+    // The poles within their rounding, and the distances of points of the
+    // piece from the centre within theirs.
+    const double slack = PoleRounding(poles) + 64.0 * std::numeric_limits<double>::epsilon() *
+                                                   (farthest + r + std::fabs(q.x) + std::fabs(q.y));
+    if (!std::isfinite(slack) || !std::isfinite(farthest)) return false;
+    return nearest - slack > r + beyond || farthest + slack < r - beyond;
+}
+
+bool PolesClearOfLine(const std::vector<MbHomogeneous>& poles, const MbCartPoint& o, const MbVector& n,
+                      double beyond) {
+    if (poles.empty()) return false;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, size = std::fabs(o.x) + std::fabs(o.y);
+    for (const MbHomogeneous& h : poles) {
+        if (!(h.w > 0.0)) return false;
+        const MbCartPoint p(h.x / h.w, h.y / h.w);
+        const double d = n.Dot(p - o);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+        size = std::max(size, std::fabs(p.x) + std::fabs(p.y));
+    }
+    const double slack = PoleRounding(poles) + 64.0 * std::numeric_limits<double>::epsilon() * size;
+    if (!std::isfinite(slack) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
+    return lo - slack > beyond || hi + slack < -beyond;
+}
 
 std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c) {
     const PieceHullsMaker maker = gPieceHullsMaker.load();
@@ -1977,10 +2064,18 @@ double MbCurve2D::DistanceToPoint(const MbCartPoint& p) const { return CurveDist
 double MbCurve2D::DistanceToPointBelow(const MbCartPoint& p, double enough) const {
     // A curve with hulls (a spline's) answers DistanceToPoint by the search
     // its hulls bound: the same search, told where it may stop.
-    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(*this);
+    KeptNearestSearches::Kept* kept = KeptNearestSearches::Of(*this);
+    std::unique_ptr<PieceHulls> own;
+    if (kept && !kept->hullsMade) {
+        kept->hulls = MakePieceHulls(*this);
+        kept->hullsMade = true;
+    } else if (!kept) {
+        own = MakePieceHulls(*this);
+    }
+    const PieceHulls* hulls = kept ? kept->hulls.get() : own.get();
     if (!hulls) return DistanceToPoint(p);
-    const NearestBound bound{nullptr, 0.0, hulls.get()};
-    return CurveDistanceBelow(*this, p, &hulls->Cuts(), &bound, enough);
+    const NearestBound bound{nullptr, 0.0, hulls};
+    return DistanceBelow(*this, p, &hulls->Cuts(), &bound, enough, kept);
 }
 
 double MbCurve2D::StretchDistanceBelow(const MbCartPoint& p, double a, double b, double enough) const {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/curves/curve_2d.h"
@@ -205,6 +206,16 @@ public:
 using PieceHullsMaker = std::unique_ptr<PieceHulls> (*)(const MbCurve2D& c);
 void SetPieceHullsMaker(PieceHullsMaker maker);
 std::unique_ptr<PieceHulls> MakePieceHulls(const MbCurve2D& c);
+// Whether a piece that lies in the convex hull of the poles (homogeneous,
+// every weight positive) keeps farther than `beyond` from the circle of
+// centre q and radius r all along, to the rounding of the poles: the hull
+// lies that far outside the circle, or inside it.
+bool PolesClearOfCircle(const std::vector<MbHomogeneous>& poles, const MbCartPoint& q, double r,
+                        double beyond);
+// The same of the line through o with the unit normal n: the hull lies
+// farther than `beyond` on one side of it.
+bool PolesClearOfLine(const std::vector<MbHomogeneous>& poles, const MbCartPoint& o, const MbVector& n,
+                      double beyond);
 
 // The places inside a curve's range where it may turn back or jump within
 // what its breaks and tangents show as one smooth piece: an offset's cusps,
@@ -242,6 +253,29 @@ double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::v
 // a < b): infinite where the stretch holds no parameter to search.
 double CurveStretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double a, double b,
                                  const std::vector<double>* cuts, const NearestBound* bound, double enough);
+
+// While one lives on a thread, the searches of DistanceToPointBelow over the
+// whole range of either of its two curves keep what does not depend on the
+// point from one search to the next: the curve's hulls, the stops that cut
+// it into pieces and its points there (the merge of the points of a pair
+// asks hundreds of such searches of one curve, each of which would find its
+// breaks and evaluate it at every knot again). The answers are the same; the
+// curves must not change while it lives.
+class KeptNearestSearches {
+public:
+    KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b);
+    ~KeptNearestSearches();
+    KeptNearestSearches(const KeptNearestSearches&) = delete;
+    KeptNearestSearches& operator=(const KeptNearestSearches&) = delete;
+
+    struct Kept;
+    // What the innermost one that holds c keeps of it; null where none does.
+    static Kept* Of(const MbCurve2D& c);
+
+private:
+    KeptNearestSearches* outer_;
+    std::unique_ptr<Kept> kept_[2];
+};
 
 // Refines a root of f in [a, b] where fa = f(a) and f(b) differ in sign:
 // Newton steps while they stay inside the bracket and halve it at least
@@ -416,8 +450,16 @@ private:
 // from it is reported besides. found(t, touch) receives them in ascending
 // order, all within the range; of a run of roots along which the function
 // stays within tol, the first and the last (RootRuns).
-template <class Value, class Slope, class Found>
-void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double tol, Found foundRoot) {
+// clear(poles), where given, tells from the poles of a piece of a spline
+// (PieceHulls) whether the function stays beyond tol of one sign all along
+// it (the hull keeps clear of the zero level): such a piece holds no root,
+// and is probed at its ends and middle only, for the slopes its nodes are
+// judged by. A curve whose pieces lie far from the zero level so costs a few
+// evaluations a piece, however its slope wavers (beside a pole, where the
+// slope outruns every probe).
+template <class Value, class Slope, class Found, class Clear = std::nullptr_t>
+void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double tol, Found foundRoot,
+                        Clear clear = nullptr) {
     // The evaluations of the function and its slope, which the budgets
     // below count.
     size_t evaluations = 0;
@@ -440,8 +482,8 @@ void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double
     // offsets turns back or jumps: two jumps out and back inside one piece,
     // with a crossing between them, move the function at the probes as its
     // slopes promise.
+    const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c);
     {
-        const std::unique_ptr<PieceHulls> hulls = MakePieceHulls(c);
         const size_t smooth = nodes.size();
         const double first = nodes.front(), last = nodes.back();
         auto cutAt = [&](const std::vector<double>& cuts) {
@@ -522,6 +564,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double
     const size_t mostEvaluations = 4096 + 128 * pieces;
     constexpr double kSearchLevelsPerPiece = 64.0, kSearchLevels = 1 << 18;
     const LevelBudget probeLevels(pieces, kSearchLevelsPerPiece, kSearchLevels);
+    std::vector<MbHomogeneous> clearPoles;
     auto probesSpent = [&] { return evaluations > mostEvaluations || probeLevels.Spent(); };
     for (size_t i = 0; i < pieces; ++i) {
         // The slopes are probed just inside the piece's ends: a billionth of
@@ -566,7 +609,10 @@ void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double
             return std::fabs(fp[j]);
         };
         const bool spent = probesSpent();
-        for (int pass = 0, split = !spent; pass < kProbePasses && split; ++pass) {
+        bool away = false;
+        if constexpr (!std::is_same_v<Clear, std::nullptr_t>)
+            away = hulls && hulls->Poles(s, e, clearPoles) && clear(clearPoles);
+        for (int pass = 0, split = !spent && !away; pass < kProbePasses && split; ++pass) {
             split = 0;
             for (int j = 0; j + 1 < count; ++j) {
                 const double w = probes[j + 1] - probes[j];
@@ -606,7 +652,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double
         // interval is looked at at even places, each a probe (one on the
         // other side of zero than the cuts about it becomes a cut).
         constexpr int kJumpSamples = 64;
-        for (int j = 0; j + 1 < count; ++j) {
+        for (int j = 0; j + 1 < count && !away; ++j) {
             if (j > 0) {
                 probeAt.push_back(probes[j]);
                 probeValue.push_back(fp[j]);
@@ -626,7 +672,7 @@ void CurveImplicitRoots(const MbCurve2D& c, Value valueOf, Slope slopeOf, double
                 probeValue.push_back(f(t));
             }
         }
-        for (int j = 0; j + 1 < count; ++j) {
+        for (int j = 0; j + 1 < count && !away; ++j) {
             if (gp[j] * gp[j + 1] < 0.0) {
                 cuts.push_back(spent ? (probes[j] + probes[j + 1]) / 2.0
                                      : BracketedRoot(probes[j], probes[j + 1], gp[j], slope));

@@ -335,16 +335,18 @@ bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
     window.degree = k;
     window.closed = false;
     window.form = form;
-    // Room for the knots the cut inserts (k at either end) without growing.
+    // Room for the knots the cut inserts (k at either end) without growing;
+    // a window cut again and again keeps the room it has.
     const uint32_t count = uint32_t(last - first + 1), room = uint32_t(2 * k);
-    window.points.ReallocItems(count + room, true);
-    window.weights.ReallocItems(count + room, true);
-    window.knots.ReallocItems(count + uint32_t(k) + room, true);
-    for (int i = first; i <= last; ++i) {
-        window.points.Add(points[uint32_t(i)]);
-        window.weights.Add(weights[uint32_t(i)]);
-    }
-    for (int i = first; i <= last + k; ++i) window.knots.Add(knots[uint32_t(i)]);
+    auto clear = [](auto& items, uint32_t size) {
+        items.ReallocItems(std::max(items.Capacity(), size), true);
+    };
+    clear(window.points, count + room);
+    clear(window.weights, count + room);
+    clear(window.knots, count + uint32_t(k) + room);
+    std::copy(points.GetAddr() + first, points.GetAddr() + last + 1, window.points.AppendItems(count));
+    std::copy(weights.GetAddr() + first, weights.GetAddr() + last + 1, window.weights.AppendItems(count));
+    std::copy(U + first, U + last + k + 1, window.knots.AppendItems(count + uint32_t(k)));
     window.SyncUppers();
     window.SizeWorkspaces();
     window.tMin = window.knots[uint32_t(p)];
@@ -374,11 +376,17 @@ bool MbNurbs::CutPiece(MbNurbs& cut, double t1, double t2) const {
     if (k < 2) return false;
     cut.InsertKnots(t1, k, kEps52);
     cut.InsertKnots(t2, k, kEps52);
-    while (cut.knots.Count() > 0 && cut.knots[0] < t1 && cut.points.Count() > 0) {
-        cut.knots.RemoveAt(0);
-        cut.points.RemoveAt(0);
-        cut.weights.RemoveAt(0);
-    }
+    // The knots before t1 go, each with the point of its place, all at once.
+    uint32_t before = 0;
+    while (before < cut.knots.Count() && cut.knots[before] < t1 && before < cut.points.Count()) ++before;
+    auto dropFront = [before](auto& items) {
+        const uint32_t kept = std::min(before, items.Count());
+        std::copy(items.begin() + kept, items.end(), items.begin());
+        for (uint32_t i = 0; i < kept; ++i) items.RemoveAt(items.Count() - 1);
+    };
+    dropFront(cut.knots);
+    dropFront(cut.points);
+    dropFront(cut.weights);
     if (cut.knots.Count() == 0 || !(cut.knots[0] >= t1)) return false;
     while (cut.knots.Count() > 0 && cut.knots[cut.knots.Count() - 1] > t2 && cut.points.Count() > 0) {
         cut.knots.RemoveAt(cut.knots.Count() - 1);
