@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "geometry/contours/contour.h"
 #include "geometry/contours/curve_curve_intersect.h"
@@ -23,6 +24,7 @@
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
 #include "tests/support/seed_curves.h"
+#include "tests/support/wavy_graph.h"
 
 namespace {
 
@@ -133,6 +135,40 @@ void NurbsAgainstMirrorImage(benchmark::State& state) {
 BENCHMARK(NurbsAgainstMirrorImage)
     ->ArgNames({"order", "scattered"})
     ->ArgsProduct({{2, 3, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A curve wavering a few LengthEps to a hundred millionths about a line
+// where its knots are a 1500th of a unit apart (three bumps, one rising
+// through the line), as a NURBS of the given order, against its mirror
+// image in the line and against a segment of the line as an order-2 NURBS,
+// in both orders: the touches and crossings close together make clusters
+// that the merge bounds stretch by stretch, asking nearest points of the
+// whole curve.
+void WavyCurveAgainstMirrorImage(benchmark::State& state) {
+    const int order = int(state.range(0));
+    const z5test::WavyGraph g(order, 1.0 / 1500.0, 0.0, 0.0,
+                              {{-0.031, 0.011, 5e-5}, {0.012, 0.02, -3e-5}, {0.043, 0.006, 2e-6}});
+    SArray<double> weights;
+    SArray<MbCartPoint> mirrored, ends;
+    for (const MbCartPoint& p : g.points) {
+        weights.Add(1.0);
+        mirrored.Add(MbCartPoint(p.x, -p.y));
+    }
+    MbNurbs curve, image;
+    curve.Init(order, false, g.points, weights, g.knots, ncf_Free);
+    image.Init(order, false, mirrored, weights, g.knots, ncf_Free);
+    ends.Add(MbCartPoint(-0.5, 0.0));
+    ends.Add(MbCartPoint(0.5, 0.0));
+    const MbNurbs segment(2, ends, false);
+    const MbCurve2D* other = state.range(1) ? static_cast<const MbCurve2D*>(&image) : &segment;
+    Run(state, [&](SArray<MbCrossPoint>& r) {
+        IntersectTwoCurves(&curve, other, r);
+        IntersectTwoCurves(other, &curve, r);
+    });
+}
+BENCHMARK(WavyCurveAgainstMirrorImage)
+    ->ArgNames({"order", "mirror"})
+    ->ArgsProduct({{3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // An open chain of 2k pieces, segments and half-circle bumps by turns.

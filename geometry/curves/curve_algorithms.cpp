@@ -28,7 +28,6 @@
 // [tmin, tmax] with the hulls' cuts, the breaks among them (ascending) and
 // the curve's points at the stops.
 struct KeptNearestSearches::Kept {
-    const MbCurve2D* curve = nullptr;
     bool hullsMade = false;
     std::unique_ptr<PieceHulls> hulls;
     bool stopsMade = false;
@@ -1971,13 +1970,8 @@ double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::v
     return DistanceBelow(c, p, cuts, bound, enough, nullptr);
 }
 
-KeptNearestSearches::KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b) : outer_(tInnermostKept) {
-    int k = 0;
-    for (const MbCurve2D* c : {a, b}) {
-        if (!c || (k == 1 && c == a)) continue;
-        kept_[k] = std::make_unique<Kept>();
-        kept_[k++]->curve = c;
-    }
+KeptNearestSearches::KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b)
+    : outer_(tInnermostKept), curves_{a, b != a ? b : nullptr} {
     tInnermostKept = this;
 }
 
@@ -1985,8 +1979,11 @@ KeptNearestSearches::~KeptNearestSearches() { tInnermostKept = outer_; }
 
 KeptNearestSearches::Kept* KeptNearestSearches::Of(const MbCurve2D& c) {
     for (KeptNearestSearches* k = tInnermostKept; k; k = k->outer_)
-        for (const std::unique_ptr<Kept>& kept : k->kept_)
-            if (kept && kept->curve == &c) return kept.get();
+        for (int i = 0; i < 2; ++i) {
+            if (k->curves_[i] != &c) continue;
+            if (!k->kept_[i]) k->kept_[i] = std::make_unique<Kept>();
+            return k->kept_[i].get();
+        }
     return nullptr;
 }
 

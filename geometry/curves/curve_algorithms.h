@@ -274,6 +274,8 @@ public:
 
 private:
     KeptNearestSearches* outer_;
+    const MbCurve2D* curves_[2];
+    // Made at the first search of the curve.
     std::unique_ptr<Kept> kept_[2];
 };
 

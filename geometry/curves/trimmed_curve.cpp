@@ -1,6 +1,7 @@
 #include "geometry/curves/trimmed_curve.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "geometry/curves/break_info.h"
@@ -127,9 +128,11 @@ void MbTrimmedCurve::Move(const MbVector& v) {
 }
 
 bool MbTrimmedCurve::IsSame(const MbCurve2D& other) const {
-    if (other.IsA() != IsA()) return false;
-    const auto* piece = dynamic_cast<const MbTrimmedCurve*>(&other);
-    if (!piece || !basis_ || !piece->basis_ || !basis_->IsSame(*piece->basis_)) return false;
+    // A curve of this one's class, told without a cast through the class
+    // tree: the pieces of two contours are compared pair by pair.
+    if (other.IsA() != IsA() || typeid(other) != typeid(*this)) return false;
+    const auto* piece = static_cast<const MbTrimmedCurve*>(&other);
+    if (!basis_ || !piece->basis_ || !basis_->IsSame(*piece->basis_)) return false;
     return std::fabs(t1_ - piece->t1_) < Math::paramEpsilon &&
            std::fabs(t2_ - piece->t2_) < Math::paramEpsilon && sense_ == piece->sense_;
 }
