@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -493,6 +494,27 @@ private:
     const MbCurve2D* curve_ = nullptr;
 };
 
+// The two stretches of a bound. While a StretchRoom lives on the thread (the
+// merge of the points of one pair), every bound cuts its pieces into its
+// arrays: a contact of many points bounds thousands of stretches, each cut
+// anew into the same arrays, and the room is freed with the merge.
+struct StretchPair {
+    Stretch s1, s2;
+};
+thread_local StretchPair* tStretchRoom = nullptr;
+
+class StretchRoom {
+public:
+    StretchRoom() : outer_(tStretchRoom) { tStretchRoom = &pair_; }
+    ~StretchRoom() { tStretchRoom = outer_; }
+    StretchRoom(const StretchRoom&) = delete;
+    StretchRoom& operator=(const StretchRoom&) = delete;
+
+private:
+    StretchPair pair_;
+    StretchPair* outer_;
+};
+
 // A place on two stretches: a parameter of each and the distance between
 // their points, and those points where they are known.
 struct StretchNode {
@@ -591,9 +613,9 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
 // is set, whatever the points' states.
 bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing, double tol,
                      double parted = std::numeric_limits<double>::infinity()) {
-    // Kept from call to call: a contact of many points bounds thousands of
-    // stretches, each cut anew into the same arrays.
-    thread_local Stretch s1, s2;
+    std::optional<StretchPair> own;
+    StretchPair& pair = tStretchRoom ? *tStretchRoom : own.emplace();
+    Stretch &s1 = pair.s1, &s2 = pair.s2;
     if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
     const StretchNode n0 = NodeAt(s1, s2, s1.start, s2.start), n1 = NodeAt(s1, s2, s1.end, s2.end);
     int budget = 64;
@@ -1733,6 +1755,7 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
     if (!found && !sides) return;
+    const StretchRoom room;
     const double tol = ContactTolerance(PairExtent(*first, *second));
     if (found) {
         MergeTouchClusters(result, before);
