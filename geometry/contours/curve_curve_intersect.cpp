@@ -1710,6 +1710,8 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
 
 // The intersection of the pair in the order given.
 void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
+void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
+                         uint32_t before, bool found, bool sides);
 
 } // namespace
 
@@ -1718,8 +1720,11 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
 // the merge and the labels see the same pair whichever curve is handed
 // first.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
-    // The merge asks many nearest-point searches of the two curves.
-    const KeptNearestSearches kept(first, second);
+    // The merge of the points of a numeric search asks many nearest-point
+    // searches of the two curves.
+    std::optional<KeptNearestSearches> kept;
+    if (first && second && (SolvedNumerically(*first) || SolvedNumerically(*second)))
+        kept.emplace(first, second);
     const bool exchanged = first && second && CompareCurves(*first, *second) > 0;
     const uint32_t before = result.Count();
     IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result);
@@ -1755,8 +1760,16 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
     if (!found && !sides) return;
+    MergeSearchedPoints(*first, *second, result, before, found, sides);
+}
+
+// The points of a numeric search of the pair from `before` on merged, the
+// changes of side checked where sides is set, and the common stretches
+// joined.
+void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
+                         uint32_t before, bool found, bool sides) {
     const StretchRoom room;
-    const double tol = ContactTolerance(PairExtent(*first, *second));
+    const double tol = ContactTolerance(PairExtent(first, second));
     if (found) {
         MergeTouchClusters(result, before);
         DropApproaches(result, before);
@@ -1768,7 +1781,7 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     // the merge took for a touch along a stretch, is added).
     // A crossing it found to be none, where the curves only come near,
     // is a touch, dropped where it lies on the approach to a nearer one.
-    if (sides && KeepSideChanges(*first, *second, tol, result, before)) {
+    if (sides && KeepSideChanges(first, second, tol, result, before)) {
         DropApproaches(result, before);
         SlideTouchesToNearest(result, before);
     }
