@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "geometry/curves/break_info.h"
@@ -66,11 +67,27 @@ MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
 
 namespace {
 
+// Where the basis moves slower than LengthEps (v s long) the offset takes
+// the basis's derivatives for its own, turned where it runs against its
+// basis: 1 - d k < 0, told without dividing by s. Beside a cusp of the
+// basis its curvature grows without bound and the offset runs against it
+// on both sides; the basis's derivatives as they are would turn the offset
+// back and forth where s passes LengthEps, and an offset built on it would
+// jump there (where it does not), out of sight of the searches that cut
+// their pieces at the cusps. A cross product within the rounding of its
+// terms tells no side (a basis that stands still, or a straight one): there
+// the basis's sense is kept.
+double SenseBelowLengthEps(double d, const MbVector& v, const MbVector& a, double s) {
+    const double cross = v.Cross(a);
+    if (!(std::fabs(cross) > 16.0 * std::numeric_limits<double>::epsilon() * s * a.Length())) return 1.0;
+    return s * s * s - d * cross < 0.0 ? -1.0 : 1.0;
+}
+
 // The derivatives of an offset from those of its basis whose first, v, is s
 // long: one evaluation of an offset takes the length once for its point and
 // every derivative (over huge or tiny coordinates it is a hypot).
 MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, double s) {
-    if (s <= Math::LengthEps) return v;
+    if (s <= Math::LengthEps) return v * SenseBelowLengthEps(d, v, a, s);
     const double k = v.Cross(a) / (s * s * s);
     return v * (1.0 - d * k);
 }
@@ -80,8 +97,9 @@ MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, d
 void OffsetHigherDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, double s,
                       MbVector* second, MbVector* third) {
     if (v.Length2() <= Math::LengthEps * Math::LengthEps) {
-        if (second) *second = a;
-        if (third) *third = w;
+        const double sense = SenseBelowLengthEps(d, v, a, s);
+        if (second) *second = a * sense;
+        if (third) *third = w * sense;
         return;
     }
     double k, dk;
@@ -201,7 +219,7 @@ void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders
     const MbVector &d1 = b[0], &d2 = b[1], &d3 = b[2];
     const double len = d1.Length();
     if (len != 0.0) p += MbVector(-d1.y, d1.x) * (distance_ / len);
-    if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDerOfSpeed(distance_, d1, d2, len);
+    if (order >= 1) ders[0] = OffsetFirstDerOfSpeed(distance_, d1, d2, len);
     if (order >= 2) OffsetHigherDers(distance_, d1, d2, d3, len, &ders[1], order >= 3 ? &ders[2] : nullptr);
 }
 
