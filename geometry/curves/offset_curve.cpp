@@ -83,15 +83,15 @@ double SenseBelowLengthEps(double d, const MbVector& v, const MbVector& a, doubl
     return s * s * s - d * cross < 0.0 ? -1.0 : 1.0;
 }
 
-// The derivatives of an offset from those of its basis whose first, v, is s
-// long: one evaluation of an offset takes the length once for its point and
-// every derivative (over huge or tiny coordinates it is a hypot).
-// Above LengthEps of s alone (OffsetFirstDerOfSpeed).
+// OffsetFirstDerOfSpeed where s is above LengthEps.
 MbVector OffsetFirstDerMoving(double d, const MbVector& v, const MbVector& a, double s) {
     const double k = v.Cross(a) / (s * s * s);
     return v * (1.0 - d * k);
 }
 
+// The derivatives of an offset from those of its basis whose first, v, is s
+// long: one evaluation of an offset takes the length once for its point and
+// every derivative (over huge or tiny coordinates it is a hypot).
 MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, double s) {
     if (s <= Math::LengthEps) return v * SenseBelowLengthEps(d, v, a, s);
     return OffsetFirstDerMoving(d, v, a, s);
