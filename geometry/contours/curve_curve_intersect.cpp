@@ -200,8 +200,6 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
     const MbVector d1 = s1.point2 - s1.point1, d2 = s2.point2 - s2.point1;
     const double l1 = d1.Length(), l2 = d2.Length();
     const MbVector u1 = d1 / l1, u2 = d2 / l2;
-    const MbVector w = s2.point1 - s1.point1;
-    const double sine = u1.Cross(u2);
     auto add = [&](double t1, double t2, const MbCartPoint& p, unsigned char state) {
         MbCrossPoint r;
         r.p = p;
@@ -212,46 +210,33 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
         r.state = state;
         result.Add(r);
     };
-    // Lines within AngleEps of parallel are one line only where the stretch
-    // they share lies within LengthEps of both: two long sides of a thin
-    // spike part by more than that at its foot, and cross at its tip.
-    if (std::fabs(sine) < Math::AngleEps) {
-        const double pa = w.Dot(u1), pb = (s2.point2 - s1.point1).Dot(u1);
-        const double lo = std::max(0.0, std::min(pa, pb)), hi = std::min(l1, std::max(pa, pb));
-        // The distance from s2's line of s1's point at s, linear in s: the
-        // stretch lies within LengthEps of it where both its ends do.
-        auto apart = [&](double s) { return std::fabs((s1.point1 + u1 * s - s2.point1).Cross(u2)); };
-        if (lo - Math::LengthEps > hi) return;
-        if (apart(lo) < Math::LengthEps && apart(hi) < Math::LengthEps) {
-            auto at = [&](double s) {
-                const MbCartPoint p = s1.point1 + u1 * s;
-                add(std::clamp(s / l1, 0.0, 1.0), std::clamp((p - s2.point1).Dot(u2) / l2, 0.0, 1.0), p, 1);
-            };
-            at(lo);
-            if (hi - lo >= Math::LengthEps) at(hi);
-            return;
-        }
-        // Apart along the whole stretch, or parting within it: their lines
-        // cross once, if anywhere.
-        if (sine == 0.0) return;
+    const SegmentsMeeting m = MeetSegments(s1.point1, u1, l1, s2.point1, u2, l2);
+    if (m.kind == SegmentsMeeting::stretch) {
+        auto at = [&](double s) {
+            const MbCartPoint p = s1.point1 + u1 * s;
+            add(std::clamp(s / l1, 0.0, 1.0), std::clamp((p - s2.point1).Dot(u2) / l2, 0.0, 1.0), p, 1);
+        };
+        at(m.a);
+        if (m.b != m.a) at(m.b);
+        return;
     }
+    if (m.kind != SegmentsMeeting::crossing) return;
     // Distances along each line from its start to the crossing, which
     // lies on both to the contact tolerance of the pair at most: a
     // crossing of the lines farther beyond an end (a line passing a
     // contour's corner a little aside, crossing the next piece there)
     // is no point of that segment.
-    const double a = w.Cross(u2) / sine, b = w.Cross(u1) / sine;
     // The tolerance (0 to LengthEps) decides only a crossing beyond an
     // end: the pair's box is measured only then.
     double slack = 0.0;
-    if (!(a >= 0.0 && a <= l1 && b >= 0.0 && b <= l2)) {
+    if (!(m.a >= 0.0 && m.a <= l1 && m.b >= 0.0 && m.b <= l2)) {
         MbRect box;
         for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
         slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
     }
     double t1 = 0.0, t2 = 0.0;
-    if (!SegmentParameter(a, l1, t1, slack) || !SegmentParameter(b, l2, t2, slack)) return;
-    add(t1, t2, s1.point1 + u1 * a, 0);
+    if (!SegmentParameter(m.a, l1, t1, slack) || !SegmentParameter(m.b, l2, t2, slack)) return;
+    add(t1, t2, s1.point1 + u1 * m.a, 0);
 }
 
 // A segment given by its end points against a curve with a closed-form line

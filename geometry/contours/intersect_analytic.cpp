@@ -184,39 +184,65 @@ int IntersectCircleArc(const MbCircle* circle, const MbArc* arc, MbCrossPoint* r
     return KeepOnArcSecond(*arc, r, n);
 }
 
-int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoint* r) {
-    const int n = IntersectLineLine(&s1->Line(), &s2->Line(), r[0]);
-    if (n != 1) return n;
-    if (r[0].state == 0) {
-        r[0].curve1 = s1;
-        r[0].t1 = IntoTrimmed(*s1, r[0].t1);
-        if (!SegInRange(*s1, r[0].t1)) return 0;
-        r[0].curve2 = s2;
-        r[0].t2 = IntoTrimmed(*s2, r[0].t2);
-        return SegInRange(*s2, r[0].t2) ? 1 : 0;
+SegmentsMeeting MeetSegments(const MbCartPoint& p1, const MbVector& u1, double l1, const MbCartPoint& p2,
+                             const MbVector& u2, double l2) {
+    SegmentsMeeting m;
+    const MbVector w = p2 - p1;
+    const double sine = u1.Cross(u2);
+    if (std::fabs(sine) < Math::AngleEps) {
+        const double pa = w.Dot(u1), pb = (p2 + u2 * l2 - p1).Dot(u1);
+        const double lo = std::max(0.0, std::min(pa, pb)), hi = std::min(l1, std::max(pa, pb));
+        if (lo - Math::LengthEps > hi) return m;
+        // The distance from the second's line of the first's point at s,
+        // linear in s: the stretch lies within LengthEps of it where both
+        // its ends do.
+        auto apart = [&](double s) { return std::fabs((p1 + u1 * s - p2).Cross(u2)); };
+        if (apart(lo) < Math::LengthEps && apart(hi) < Math::LengthEps) {
+            m.kind = SegmentsMeeting::stretch;
+            m.a = lo;
+            m.b = hi - lo >= Math::LengthEps ? hi : lo;
+            return m;
+        }
+        // Apart along the whole stretch, or parting within it.
+        if (sine == 0.0) return m;
     }
-    // Collinear: the common stretch on s1's basis line.
-    const MbLine& line = s1->Line();
-    const double lo1 = std::fmin(s1->GetT1(), s1->GetT2()), hi1 = std::fmax(s1->GetT1(), s1->GetT2());
-    MbCartPoint a, b;
-    s2->_PointOn(s2->GetTMin(), a);
-    s2->_PointOn(s2->GetTMax(), b);
-    const double pa = line.PointProjection(a), pb = line.PointProjection(b);
-    const double lo2 = std::fmin(pa, pb), hi2 = std::fmax(pa, pb);
-    const double start = std::fmax(lo1, lo2);
-    const double limit = lo1 <= lo2 ? hi1 : hi2;
-    if (start - Math::paramEpsilon > limit) return 0;
-    auto fill = [&](MbCrossPoint& rec, double u) {
-        line._PointOn(u, rec.p);
-        rec.t1 = s1->PointProjection(rec.p);
-        rec.t2 = s2->PointProjection(rec.p);
+    m.kind = SegmentsMeeting::crossing;
+    m.a = w.Cross(u2) / sine;
+    m.b = w.Cross(u1) / sine;
+    return m;
+}
+
+int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoint* r) {
+    // Each segment from its start along its own parameter, the distance.
+    MbCartPoint p1, p2;
+    MbVector u1, u2;
+    s1->_PointOn(0.0, p1);
+    s2->_PointOn(0.0, p2);
+    s1->_FirstDer(0.0, u1);
+    s2->_FirstDer(0.0, u2);
+    const SegmentsMeeting m = MeetSegments(p1, u1, s1->GetTMax(), p2, u2, s2->GetTMax());
+    auto fill = [&](MbCrossPoint& rec, const MbCartPoint& p, double t1, double t2, unsigned char state) {
+        rec.p = p;
+        rec.t1 = t1;
+        rec.t2 = t2;
         rec.curve1 = s1;
         rec.curve2 = s2;
-        rec.state = 1;
+        rec.state = state;
     };
-    fill(r[0], start);
-    if (std::fabs(limit - start) < Math::paramEpsilon) return 1;
-    fill(r[1], std::fmin(hi1, hi2));
+    if (m.kind == SegmentsMeeting::crossing) {
+        if (!SegInRange(*s1, m.a) || !SegInRange(*s2, m.b)) return 0;
+        fill(r[0], p1 + u1 * m.a, m.a, m.b, 0);
+        return 1;
+    }
+    if (m.kind != SegmentsMeeting::stretch) return 0;
+    // The ends of the stretch the two share.
+    auto end = [&](MbCrossPoint& rec, double s) {
+        const MbCartPoint p = p1 + u1 * s;
+        fill(rec, p, s1->PointProjection(p), s2->PointProjection(p), 1);
+    };
+    end(r[0], m.a);
+    if (m.b == m.a) return 1;
+    end(r[1], m.b);
     return 2;
 }
 

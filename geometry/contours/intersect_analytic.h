@@ -46,6 +46,23 @@ int IntersectCircleArc(const MbCircle* circle, const MbArc* arc, MbCrossPoint* r
 // segments meeting end to end that one point, both with state 1.
 int IntersectLineSegLineSeg(const MbLineSeg* s1, const MbLineSeg* s2, MbCrossPoint* r);
 int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r);
+
+// How two segments meet, each given by its start p, the unit vector u along
+// it and its length l; distances are along each from its start. Lines
+// within AngleEps of parallel are one line only where the stretch they share
+// lies within LengthEps of both (its two ends do): two long sides of a thin
+// spike part by more than that at its foot, and cross at its tip. Otherwise
+// their lines cross once, if anywhere.
+struct SegmentsMeeting {
+    enum Kind { apart, crossing, stretch } kind = apart;
+    // crossing: where the lines cross, a along the first and b along the
+    // second (either may lie beyond an end: the caller's tolerance decides).
+    // stretch: its ends a <= b along the first, inside it; one point where
+    // they lie within LengthEps of each other (b is then a).
+    double a = 0.0, b = 0.0;
+};
+SegmentsMeeting MeetSegments(const MbCartPoint& p1, const MbVector& u1, double l1, const MbCartPoint& p2,
+                             const MbVector& u2, double l2);
 // 0 to 4 records; two arcs of one circle give the ends of their common
 // stretches, an end shared by both arcs once.
 int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "geometry/curves/break_info.h"
@@ -66,13 +67,34 @@ MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self) {
 
 namespace {
 
+// Where the basis moves slower than LengthEps (v s long) the offset takes
+// the basis's derivatives for its own, turned where it runs against its
+// basis: 1 - d k < 0, told without dividing by s. Beside a cusp of the
+// basis its curvature grows without bound and the offset runs against it
+// on both sides; the basis's derivatives as they are would turn the offset
+// back and forth where s passes LengthEps, and an offset built on it would
+// jump there (where it does not), out of sight of the searches that cut
+// their pieces at the cusps. A cross product within the rounding of its
+// terms tells no side (a basis that stands still, or a straight one): there
+// the basis's sense is kept.
+double SenseBelowLengthEps(double d, const MbVector& v, const MbVector& a, double s) {
+    const double cross = v.Cross(a), rounding = 16.0 * std::numeric_limits<double>::epsilon() * s;
+    if (!(cross * cross > rounding * rounding * a.Length2())) return 1.0;
+    return s * s * s - d * cross < 0.0 ? -1.0 : 1.0;
+}
+
+// OffsetFirstDerOfSpeed where s is above LengthEps.
+MbVector OffsetFirstDerMoving(double d, const MbVector& v, const MbVector& a, double s) {
+    const double k = v.Cross(a) / (s * s * s);
+    return v * (1.0 - d * k);
+}
+
 // The derivatives of an offset from those of its basis whose first, v, is s
 // long: one evaluation of an offset takes the length once for its point and
 // every derivative (over huge or tiny coordinates it is a hypot).
 MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, double s) {
-    if (s <= Math::LengthEps) return v;
-    const double k = v.Cross(a) / (s * s * s);
-    return v * (1.0 - d * k);
+    if (s <= Math::LengthEps) return v * SenseBelowLengthEps(d, v, a, s);
+    return OffsetFirstDerMoving(d, v, a, s);
 }
 
 // OffsetSecondDer and OffsetThirdDer into second and third where they are
@@ -80,8 +102,9 @@ MbVector OffsetFirstDerOfSpeed(double d, const MbVector& v, const MbVector& a, d
 void OffsetHigherDers(double d, const MbVector& v, const MbVector& a, const MbVector& w, double s,
                       MbVector* second, MbVector* third) {
     if (v.Length2() <= Math::LengthEps * Math::LengthEps) {
-        if (second) *second = a;
-        if (third) *third = w;
+        const double sense = SenseBelowLengthEps(d, v, a, s);
+        if (second) *second = a * sense;
+        if (third) *third = w * sense;
         return;
     }
     double k, dk;
@@ -201,7 +224,14 @@ void MbOffsetCurve::Explore(double& t, int order, MbCartPoint& p, MbVector* ders
     const MbVector &d1 = b[0], &d2 = b[1], &d3 = b[2];
     const double len = d1.Length();
     if (len != 0.0) p += MbVector(-d1.y, d1.x) * (distance_ / len);
-    if (order >= 1) ders[0] = len <= Math::LengthEps ? d1 : OffsetFirstDerOfSpeed(distance_, d1, d2, len);
+    if (order == 0) return;
+    if (len <= Math::LengthEps) {
+        // The basis's derivatives, in the offset's sense, the sense told once.
+        const double sense = SenseBelowLengthEps(distance_, d1, d2, len);
+        for (int i = 0; i < order; ++i) ders[i] = b[i] * sense;
+        return;
+    }
+    ders[0] = OffsetFirstDerMoving(distance_, d1, d2, len);
     if (order >= 2) OffsetHigherDers(distance_, d1, d2, d3, len, &ders[1], order >= 3 ? &ders[2] : nullptr);
 }
 

@@ -147,8 +147,9 @@ private:
 // The equidistant formulas shared by the offset curves: d the distance, v,
 // a, w the basis's first, second and third derivatives. FirstDer, SecondDer
 // and ThirdDer of the offset; below LengthEps of |v| each gives the basis's
-// own derivative back. The third omits the term of the curvature's second
-// derivative.
+// own derivative back, turned where the offset runs against its basis
+// (1 - d k < 0, k the basis's curvature). The third omits the term of the
+// curvature's second derivative.
 MbVector OffsetFirstDer(double d, const MbVector& v, const MbVector& a);
 MbVector OffsetSecondDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);
 MbVector OffsetThirdDer(double d, const MbVector& v, const MbVector& a, const MbVector& w);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <string>
 
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_distance.h"
@@ -198,32 +200,70 @@ TEST(SegmentClosedForms, SegmentsOfEndPointsAgainstEveryAnalyticKind) {
     for (const MbCrossPoint& x : rd) EXPECT_TRUE(std::isfinite(x.t1) && std::isfinite(x.t2));
 }
 
+// A segment from a to b of either kind: its end points (MbLineSegment) or
+// its basis line and the distances along it (MbLineSeg).
+std::unique_ptr<MbCurve2D> SegmentOfKind(bool ends, const MbCartPoint& a, const MbCartPoint& b) {
+    if (ends) return std::make_unique<MbLineSegment>(a, b);
+    return std::make_unique<MbLineSeg>(a, b);
+}
+
 // Two sides of a thin spike from its tip at (13.5, 0), within AngleEps of
-// parallel: where the second passes its foot within LengthEps they share the
-// stretch (its two ends, touches); where it passes farther they part and
-// meet only at the tip, a crossing, with no touch at the foot.
+// parallel, segments of either kind: where the second passes its foot within
+// LengthEps they share the stretch (its two ends, touches); where it passes
+// farther they part and meet only at the tip, a crossing, with no touch at
+// the foot.
 TEST(SegmentClosedForms, SidesOfAThinSpikeShareTheirStretchOnlyWithinLengthEps) {
     const MbCartPoint foot(0, 0), tip(13.5, 0);
-    for (const double beside : {5e-7, 1.15e-5}) {
-        SCOPED_TRACE(beside);
-        const MbCartPoint back(-240.0, -beside * (240.0 / 13.5 + 1.0));
-        const MbLineSegment s1(foot, tip), s2(tip, back);
+    for (const bool ends : {true, false}) {
+        for (const double beside : {5e-7, 1.15e-5}) {
+            SCOPED_TRACE(std::to_string(beside) + (ends ? " MbLineSegment" : " MbLineSeg"));
+            const MbCartPoint back(-240.0, -beside * (240.0 / 13.5 + 1.0));
+            const std::unique_ptr<MbCurve2D> s1 = SegmentOfKind(ends, foot, tip),
+                                             s2 = SegmentOfKind(ends, tip, back);
+            for (bool swap : {false, true}) {
+                SArray<MbCrossPoint> r;
+                IntersectTwoCurves(swap ? s2.get() : s1.get(), swap ? s1.get() : s2.get(), r);
+                if (beside < Math::LengthEps) {
+                    ASSERT_EQ(r.Count(), 2u) << swap;
+                    for (const MbCrossPoint& x : r) {
+                        EXPECT_EQ(x.state, 1);
+                        EXPECT_LT(At(*x.curve1, x.t1).DistanceToPoint(x.p), Math::LengthEps);
+                        EXPECT_LT(At(*x.curve2, x.t2).DistanceToPoint(x.p), Math::LengthEps);
+                    }
+                    continue;
+                }
+                ASSERT_EQ(r.Count(), 1u) << swap;
+                EXPECT_EQ(r[0].state, 0);
+                EXPECT_LT(r[0].p.DistanceToPoint(tip), 1e-9);
+                EXPECT_LT(At(*r[0].curve1, r[0].t1).DistanceToPoint(r[0].p), 1e-9);
+                EXPECT_LT(At(*r[0].curve2, r[0].t2).DistanceToPoint(r[0].p), 1e-9);
+            }
+        }
+    }
+}
+
+// A segment 5.95e-7 radians from (0, 0)-(10, 0) (within AngleEps) starts
+// 9e-7 beside it at x = 1, within LengthEps, and parts from it by 4.5e-6 at
+// its end: no stretch they share (its end at x = 10 would lie that far off
+// the second), but one crossing, where their lines cross, at x =
+// 2.512605042016806695772556580436751426706 (40 digits, of the doubles
+// given), whichever comes first and of either kind.
+TEST(SegmentClosedForms, NearlyParallelSegmentsPartingWithinTheirStretchCross) {
+    const MbCartPoint crossing(2.512605042016806695772556580436751426706, 0.0);
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "MbLineSegment" : "MbLineSeg");
+        const std::unique_ptr<MbCurve2D> s1 = SegmentOfKind(ends, MbCartPoint(0, 0), MbCartPoint(10, 0));
+        const std::unique_ptr<MbCurve2D> s2 =
+            SegmentOfKind(ends, MbCartPoint(1, -9e-7), MbCartPoint(21, 1.1e-5));
         for (bool swap : {false, true}) {
             SArray<MbCrossPoint> r;
-            IntersectTwoCurves(swap ? &s2 : &s1, swap ? &s1 : &s2, r);
-            if (beside < Math::LengthEps) {
-                ASSERT_EQ(r.Count(), 2u) << swap;
-                for (const MbCrossPoint& x : r) {
-                    EXPECT_EQ(x.state, 1);
-                    EXPECT_LT(At(*x.curve2, x.t2).DistanceToPoint(x.p), Math::LengthEps);
-                }
-                continue;
-            }
+            IntersectTwoCurves(swap ? s2.get() : s1.get(), swap ? s1.get() : s2.get(), r);
             ASSERT_EQ(r.Count(), 1u) << swap;
             EXPECT_EQ(r[0].state, 0);
-            EXPECT_LT(r[0].p.DistanceToPoint(tip), 1e-9);
-            EXPECT_LT(At(*r[0].curve1, r[0].t1).DistanceToPoint(r[0].p), 1e-9);
-            EXPECT_LT(At(*r[0].curve2, r[0].t2).DistanceToPoint(r[0].p), 1e-9);
+            EXPECT_EQ(r[0].curve1, swap ? s2.get() : s1.get());
+            EXPECT_LT(r[0].p.DistanceToPoint(crossing), 1e-12) << swap;
+            EXPECT_LT(At(*r[0].curve1, r[0].t1).DistanceToPoint(crossing), 1e-12) << swap;
+            EXPECT_LT(At(*r[0].curve2, r[0].t2).DistanceToPoint(crossing), 1e-12) << swap;
         }
     }
 }

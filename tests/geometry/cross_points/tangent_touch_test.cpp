@@ -1664,18 +1664,25 @@ TEST(JumpCrossings, CrossingBesideACuspOfALevelAboveOneThatRunsBack) {
 
 // --- curves with jumps ----------------------------------------------------------------------
 
-// Levels offsets of the curve, each an offset of a contour holding the level
-// below, by the distances (a share of size) drawn; the outermost, held by
-// nobody.
-MbCurve2D* NestedOffsets(CurveGenerator& gen, const MbCurve2D& curve, double size, int levels) {
+// Offsets of the curve by the distances in turn, each an offset of a contour
+// holding the level below; the outermost, held by nobody.
+MbCurve2D* NestedOffsetsBy(const MbCurve2D& curve, const std::vector<double>& distances) {
     MbCurve2D* top = curve.Duplicate();
-    for (int i = 0; i < levels; ++i) {
+    for (const double d : distances) {
         auto* contour = new MbContour();
-        contour->AddSegment(new MbOffsetCurve(top, gen.Uniform(-0.1, 0.1) * size, true));
+        contour->AddSegment(new MbOffsetCurve(top, d, true));
         contour->Calculate();
         top = contour;
     }
     return top;
+}
+
+// Levels offsets of the curve (NestedOffsetsBy) by the distances (a share of
+// size) drawn.
+MbCurve2D* NestedOffsets(CurveGenerator& gen, const MbCurve2D& curve, double size, int levels) {
+    std::vector<double> distances;
+    for (int i = 0; i < levels; ++i) distances.push_back(gen.Uniform(-0.1, 0.1) * size);
+    return NestedOffsetsBy(curve, distances);
 }
 
 // What crossing a curve with jumps gave: the reference crossings, those not
@@ -1775,6 +1782,70 @@ TEST(JumpCrossings, NestedOffsetsAgainstLinesAndCircles) {
     RecordProperty("crossings", std::to_string(n.crossings));
     if (std::getenv("Z5_PROPERTY_CURVES"))
         std::printf("%d crossings, %d lost, %d pairs with a point off\n", n.crossings, n.lost, n.off);
+}
+
+// Six nested offsets of a closed rational order 3 NURBS (seed 470188 of the
+// table above), crossed by a line at three places (40 digits, the curve's
+// exact offsets). Between 3.4631 and 3.5034 the curve runs between two jumps
+// across the line; each jump lies where the third level, whose basis has a
+// cusp there, turns back. About such a cusp the basis moves slower than
+// LengthEps for 7e-10 on either side, where the level took the basis's
+// derivative for its own in the basis's sense, not its own: it turned back
+// and forth at either end of that stretch, and the levels over it jumped
+// there too, apart from the cusp the search cuts its pieces at, so that the
+// piece between showed no change of side and the crossing at 3.4833 was
+// lost. Each crossing once, in both orders.
+TEST(JumpCrossings, CrossingBetweenJumpsBesideACuspOfALowerLevel) {
+    const MbNurbs nurbs =
+        Make(3, true,
+             Pts({{9.4159340605905868, -31.523522073563868},
+                  {10.314552664951741, 13.613825087423919},
+                  {-37.798980072609567, -6.8377990906083426},
+                  {5.2294792919705628, -24.508944330563271},
+                  {17.314977153751961, -8.8868467998755136},
+                  {26.409584767219471, 18.301388755653413},
+                  {33.657481804530804, 33.725392387413194}}),
+             Vals({3.3527407621424299, 0.48464016639436275, 1.7636382392153642, 1.1149495507890661,
+                   2.5399695745837025, 0.39304465780929621, 0.21109966304553848}),
+             Vals({-0.61958297923825167, 0.54408966865613628, 1.5575136102678631, 3.3621860780465154,
+                   3.9579898118832273, 3.9579898118832273, 4.453955641635555, 5.0090830357238101,
+                   6.172755683618198, 7.1861796252299248, 8.9908520930085771, 9.5866558268452895}));
+    MbCurve2D* top = NestedOffsetsBy(nurbs, {1.7005210811125411, -7.8641173533307924, -4.90564256267165,
+                                             -2.9331489221331823, -8.8969334635538573, -1.6144963977847353});
+    top->AddRef();
+    const MbLine line(MbCartPoint(15.284617597887845, -15.610810406015773),
+                      MbDirection(0.32368870618446743, 0.94616363356907007));
+    struct Crossing {
+        double t;
+        MbCartPoint p;
+    };
+    const Crossing crossings[] = {
+        {0.6510140904882780780585455732659178105289,
+         {20.51565293756842638268548063234576497981, -0.3201459195638913805246478824425285293068}},
+        {3.483328331553251975957865395338484239081,
+         {26.21564163294985119266393483155522840179, 16.34130044010989329349268913608776197631}},
+        {5.127280262323727931954399574491443709427,
+         {12.02552343982226486004970908177755328829, -25.13735956211058063246648433381211036955}},
+    };
+    const double size = 96.764904703798038, tol = 1e-9 * size;
+    for (const bool lineFirst : {true, false}) {
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(lineFirst ? static_cast<const MbCurve2D*>(&line) : top,
+                           lineFirst ? top : static_cast<const MbCurve2D*>(&line), got);
+        EXPECT_TRUE(OnBoth(got, tol)) << lineFirst;
+        ASSERT_EQ(got.Count(), 3u) << lineFirst;
+        for (const Crossing& x : crossings) {
+            int near = 0;
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(x.p) > tol) continue;
+                ++near;
+                EXPECT_EQ(r.state, 0);
+                EXPECT_NEAR(lineFirst ? r.t2 : r.t1, x.t, 1e-10) << lineFirst;
+            }
+            EXPECT_EQ(near, 1) << x.t << (lineFirst ? " line first" : " curve first");
+        }
+    }
+    top->Release();
 }
 
 // Nested offsets of the table whose jumps hid a crossing of a line from the
