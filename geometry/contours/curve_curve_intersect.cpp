@@ -239,6 +239,30 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
     add(t1, t2, s1.point1 + u1 * m.a, 0);
 }
 
+// A segment given by its end points (of length len) against a whole line: the
+// crossing inside the segment, or, where the segment lies on the line within
+// LengthEps all along, its two ends (touches).
+void SegmentLine(const MbLineSegment& seg, const MbLine& line, double len, SArray<MbCrossPoint>& result) {
+    const MbVector u = (seg.point2 - seg.point1) / len, v(line.direction);
+    const SegmentsMeeting m = MeetSegments(seg.point1, u, len, line.origin, v, HUGE_VAL);
+    auto add = [&](double s, unsigned char state) {
+        double t = 0.0;
+        if (!SegmentParameter(s, len, t)) return;
+        MbCrossPoint r;
+        r.p = seg.point1 + u * s;
+        r.t1 = t;
+        r.t2 = state == 0 ? m.b : (r.p - line.origin).Dot(v);
+        r.curve1 = &seg;
+        r.curve2 = &line;
+        r.state = state;
+        result.Add(r);
+    };
+    if (m.kind == SegmentsMeeting::crossing) add(m.a, 0);
+    if (m.kind != SegmentsMeeting::stretch) return;
+    add(m.a, 1);
+    if (m.b != m.a) add(m.b, 1);
+}
+
 // A segment given by its end points against a curve with a closed-form line
 // routine: the routine on the segment's line, the points beyond its ends
 // dropped, the line's parameters turned into the segment's. False when the
@@ -1488,11 +1512,10 @@ void SlideToNearest(SArray<MbCrossPoint>& result, uint32_t from, uint32_t k, dou
     if (!closed) best = std::clamp(best, lo, hi);
     // Still apart at the slide's end: the touch ahead at a knot, where the
     // curves meet, is where it goes.
-    const bool atKnot = bestGap > CoordinateRounding(PointAt(c1, best)) &&
-                        KnotAhead(r, best, bestFoot, gap, best, bestFoot);
+    const bool atKnot =
+        bestGap > CoordinateRounding(PointAt(c1, best)) && KnotAhead(r, best, bestFoot, gap, best, bestFoot);
     const MbCartPoint p1 = PointAt(c1, best), p2 = PointAt(c2, bestFoot);
-    if (!atKnot &&
-        (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))))
+    if (!atKnot && (!(bestGap < gap) || !(p1.DistanceToPoint(p2) > CoordinateRounding(Midway(p1, p2)))))
         return;
     auto offset = [&](double t) { return AlongFrom(c1, r.t1, t); };
     const double moved = offset(best), low = std::min(0.0, moved), high = std::max(0.0, moved);
@@ -1833,6 +1856,10 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
         return true;
     }
     const int kind = other.SubType1();
+    if (kind == ik_Line) {
+        SegmentLine(seg, static_cast<const MbLine&>(other), len, result);
+        return true;
+    }
     if (!LineHasClosedForm(kind)) return false;
     const MbLine line(seg.point1, MbDirection(seg.point2 - seg.point1));
     SArray<MbCrossPoint> onLine;

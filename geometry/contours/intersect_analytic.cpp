@@ -64,16 +64,29 @@ bool SameAngle(double a, double b) {
 } // namespace
 
 int IntersectLineLineSeg(const MbLine* line, const MbLineSeg* seg, MbCrossPoint& r) {
-    const int n = IntersectLineLine(line, &seg->Line(), r);
-    if (n != 1) return n;
+    // The segment from its start along its own parameter, the distance,
+    // against the whole line.
+    MbCartPoint p;
+    MbVector u;
+    seg->_PointOn(0.0, p);
+    seg->_FirstDer(0.0, u);
+    const SegmentsMeeting m =
+        MeetSegments(p, u, seg->GetTMax(), line->origin, MbVector(line->direction), HUGE_VAL);
+    if (m.kind == SegmentsMeeting::apart) return 0;
+    r.curve1 = line;
     r.curve2 = seg;
-    if (r.state == 1) {
+    if (m.kind == SegmentsMeeting::stretch) {
+        // A segment on the line: its start, a touch.
         r.t2 = 0.0;
-        seg->_PointOn(0.0, r.p);
+        r.p = p;
         r.t1 = line->PointProjection(r.p);
+        r.state = 1;
         return 1;
     }
-    r.t2 = IntoTrimmed(*seg, r.t2);
+    r.t1 = m.b;
+    r.t2 = m.a;
+    line->_PointOn(r.t1, r.p);
+    r.state = 0;
     return SegInRange(*seg, r.t2) ? 1 : 0;
 }
 
@@ -190,8 +203,12 @@ SegmentsMeeting MeetSegments(const MbCartPoint& p1, const MbVector& u1, double l
     const MbVector w = p2 - p1;
     const double sine = u1.Cross(u2);
     if (std::fabs(sine) < Math::AngleEps) {
-        const double pa = w.Dot(u1), pb = (p2 + u2 * l2 - p1).Dot(u1);
-        const double lo = std::max(0.0, std::min(pa, pb)), hi = std::min(l1, std::max(pa, pb));
+        double lo = 0.0, hi = l1;
+        if (!std::isinf(l2)) {
+            const double pa = w.Dot(u1), pb = (p2 + u2 * l2 - p1).Dot(u1);
+            lo = std::max(0.0, std::min(pa, pb));
+            hi = std::min(l1, std::max(pa, pb));
+        }
         if (lo - Math::LengthEps > hi) return m;
         // The distance from the second's line of the first's point at s,
         // linear in s: the stretch lies within LengthEps of it where both

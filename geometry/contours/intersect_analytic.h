@@ -52,7 +52,8 @@ int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r)
 // within AngleEps of parallel are one line only where the stretch they share
 // lies within LengthEps of both (its two ends do): two long sides of a thin
 // spike part by more than that at its foot, and cross at its tip. Otherwise
-// their lines cross once, if anywhere.
+// their lines cross once, if anywhere. A second of infinite length is a whole
+// line through p2: the first shares its stretch with it wherever it lies.
 struct SegmentsMeeting {
     enum Kind { apart, crossing, stretch } kind = apart;
     // crossing: where the lines cross, a along the first and b along the

@@ -268,6 +268,46 @@ TEST(SegmentClosedForms, NearlyParallelSegmentsPartingWithinTheirStretchCross) {
     }
 }
 
+// The same segment against the whole line y = 0, of either kind: the line
+// takes no part in the stretch, the segment lies beside it by 9e-7 at its
+// start and 1.1e-5 at its end, so they cross, at the same point; moved onto
+// the line all along (within LengthEps) the segment's ends are touches.
+TEST(SegmentClosedForms, NearlyParallelSegmentAgainstAWholeLine) {
+    const MbCartPoint crossing(2.512605042016806695772556580436751426706, 0.0);
+    const MbLine line(MbCartPoint(0, 0), MbDirection(1, 0));
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "MbLineSegment" : "MbLineSeg");
+        const std::unique_ptr<MbCurve2D> parting =
+            SegmentOfKind(ends, MbCartPoint(1, -9e-7), MbCartPoint(21, 1.1e-5));
+        const std::unique_ptr<MbCurve2D> lying =
+            SegmentOfKind(ends, MbCartPoint(1, 2e-7), MbCartPoint(21, 6e-7));
+        for (bool swap : {false, true}) {
+            SArray<MbCrossPoint> r;
+            IntersectTwoCurves(swap ? parting.get() : static_cast<const MbCurve2D*>(&line),
+                               swap ? static_cast<const MbCurve2D*>(&line) : parting.get(), r);
+            ASSERT_EQ(r.Count(), 1u) << swap;
+            EXPECT_EQ(r[0].state, 0);
+            EXPECT_EQ(r[0].curve1, swap ? parting.get() : static_cast<const MbCurve2D*>(&line));
+            EXPECT_LT(r[0].p.DistanceToPoint(crossing), 1e-12) << swap;
+            EXPECT_LT(At(*r[0].curve1, r[0].t1).DistanceToPoint(crossing), 1e-12) << swap;
+            EXPECT_LT(At(*r[0].curve2, r[0].t2).DistanceToPoint(crossing), 1e-12) << swap;
+
+            SArray<MbCrossPoint> on;
+            IntersectTwoCurves(swap ? lying.get() : static_cast<const MbCurve2D*>(&line),
+                               swap ? static_cast<const MbCurve2D*>(&line) : lying.get(), on);
+            // The segment of its end points gives both ends of the stretch,
+            // the other kind (one record a pair) its start.
+            ASSERT_EQ(on.Count(), ends ? 2u : 1u) << swap;
+            for (const MbCrossPoint& x : on) {
+                EXPECT_EQ(x.state, 1);
+                EXPECT_LT(At(*x.curve1, x.t1).DistanceToPoint(x.p), Math::LengthEps);
+                EXPECT_LT(At(*x.curve2, x.t2).DistanceToPoint(x.p), Math::LengthEps);
+            }
+            EXPECT_LT(on[0].p.DistanceToPoint(MbCartPoint(1, 2e-7)), 1e-12);
+        }
+    }
+}
+
 } // namespace
 
 }  // namespace closed_forms_test
