@@ -142,6 +142,22 @@ void ExpectCommonStretch(const MbCurve2D& a, const MbCurve2D& b, double lo, doub
     }
 }
 
+// Both orders of a pair that shares the stretch of a from its point `from`
+// to `to` (ExpectCommonStretch): every point at one of those, to the
+// rounding of the pair's size.
+void ExpectStretchBetween(const MbCurve2D& a, const MbCurve2D& b, const MbCartPoint& from,
+                          const MbCartPoint& to) {
+    const double lo = a.PointProjection(from), hi = a.PointProjection(to);
+    ASSERT_LE(PointAt(a, lo).DistanceToPoint(from), 1e-14);
+    ASSERT_LE(PointAt(a, hi).DistanceToPoint(to), 1e-14);
+    ExpectCommonStretch(a, b, lo, hi);
+    const double rounding = 1e-14 * std::max(1.0, PairExtent(a, b));
+    for (const bool bFirst : {false, true})
+        for (const Meeting& m : Meetings(a, b, bFirst))
+            EXPECT_LE(std::min(m.p.DistanceToPoint(from), m.p.DistanceToPoint(to)), rounding)
+                << (bFirst ? "second first: " : "in order: ") << m.p.x << ", " << m.p.y;
+}
+
 } // namespace
 
 // An open rational order 5 NURBS and its twin with knots inserted at 4.336
@@ -898,6 +914,111 @@ TEST(Twins, OpenCurveOnPartOfAClosedOneIsOneCommonStretch) {
         SCOPED_TRACE(testing::Message() << c.piece->GetTMin() << " .. " << c.piece->GetTMax());
         ASSERT_FALSE(c.piece->IsClosed());
         ExpectCommonStretch(*c.piece, *c.whole, c.piece->GetTMin(), c.piece->GetTMax());
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// Curves that share a stretch inside both and part at its ends, at an
+// angle or tangentially: polylines (order 2 NURBS) along one segment, a
+// segment along part of it, cubics with a straight span on one line (its
+// knots 1 and 2, at 23/12 and 37/12 along it), and a segment on part of
+// that span. Each pair meets in the stretch from where the curves meet to
+// where they part, given by its two ends (their places exact), in either
+// order. The walk along a common stretch found its ends only at curve
+// ends: these were left to the merge, which dropped the touches inside.
+TEST(Twins, CurvesThatPartMeetInTheStretchTheyShare) {
+    const MbNurbs up(2, Pts({{0, 1}, {1, 0}, {3, 0}, {4, 1}}), false);
+    const MbNurbs down(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, -1}}), false);
+    const MbNurbs across(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, 2}}), false);
+    const MbNurbs segment(2, Pts({{2, 0}, {5, 0}}), false);
+    const MbNurbs cubicUp(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const MbNurbs cubicDown(4, Pts({{0, -2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const struct {
+        const char* what;
+        const MbNurbs &a, &b;
+        MbCartPoint from, to; // the stretch's ends
+    } cases[] = {
+        {"polylines leaving to either side", up, down, {1, 0}, {3, 0}},
+        {"polylines leaving to one side", up, across, {1, 0}, {3, 0}},
+        {"a segment on a polyline", up, segment, {2, 0}, {3, 0}},
+        {"cubics with a straight span", cubicUp, cubicDown, {23.0 / 12.0, 0}, {37.0 / 12.0, 0}},
+        {"a segment on a straight span", cubicUp, segment, {2, 0}, {37.0 / 12.0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectStretchBetween(c.a, c.b, c.from, c.to);
+    }
+}
+
+// An open rational quadratic on part of a circle (the circle, and its
+// rational form, whose ends meet at (1, 0)) that then leaves it: a quarter
+// from (1, 0) to (0, 1), or half from (0, -1) across the circle's seam
+// (not across the ends of the rational form: those end a stretch), then a
+// segment at an angle or along the tangent; one that comes onto the circle
+// along its tangent first. An open cubic on part of a closed cubic that
+// leaves it along the tangent or at an angle. Each pair meets in the
+// stretch the open curve lies on the closed one, given by its two ends
+// (poles of the open curve), in either order.
+TEST(Twins, OpenCurveThatLeavesAClosedOneMeetsItInTheStretchOnIt) {
+    const MbCircle round(MbCartPoint(0, 0), 1.0);
+    MbNurbs circle;
+    ASSERT_TRUE(round.Nurbs(circle, false));
+    const double h = std::sqrt(0.5);
+    auto quadratic = [](std::vector<MbCartPoint> pts, std::vector<double> wts, std::vector<double> knots) {
+        return FromText(3, pts, wts, knots);
+    };
+    const MbNurbs atAngle =
+        quadratic({{1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}}, {1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 2});
+    const MbNurbs alongTangent =
+        quadratic({{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-2, 1}}, {1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 2});
+    const MbNurbs acrossSeam = quadratic({{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                         {1, h, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    const MbNurbs onAndOff = quadratic({{1, -1}, {1, -0.5}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                       {1, 1, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    // A cubic piece of the closed cubic from its parameter 0 to 1.5, its end
+    // poles on the ring, then a straight span from the last pole, along the
+    // last leg (the tangent) or turned from it.
+    const MbNurbs ring = ClosedCubic(false);
+    MbNurbs piece;
+    ASSERT_TRUE(ring.NurbsPlus(piece, 0.0, 1.5));
+    auto leaving = [&](double turn) {
+        const SArray<MbCartPoint>& p = piece.GetPoints();
+        const SArray<double>& k = piece.GetKnots();
+        std::vector<MbCartPoint> pts(p.begin(), p.end());
+        const MbCartPoint last = pts.back();
+        const MbVector leg = last - pts[pts.size() - 2];
+        const MbVector d(leg.x * std::cos(turn) - leg.y * std::sin(turn),
+                         leg.x * std::sin(turn) + leg.y * std::cos(turn));
+        for (const double f : {1.0, 2.0, 3.0}) pts.push_back(last + d * f);
+        std::vector<double> knots(k.begin(), k.end() - 1);
+        for (int i = 0; i < 4; ++i) knots.push_back(k[k.Count() - 1] + 1.0);
+        return FromText(4, pts, std::vector<double>(pts.size(), 1.0), knots);
+    };
+    const MbNurbs cubicAlong = leaving(0.0), cubicTurned = leaving(0.5);
+    const MbCartPoint pieceStart = piece.GetPoints()[0],
+                      pieceEnd = piece.GetPoints()[piece.GetPoints().Count() - 1];
+    const struct {
+        const char* what;
+        const MbNurbs& open;
+        const MbCurve2D& closed;
+        MbCartPoint from, to; // the stretch's ends
+    } cases[] = {
+        {"leaving at an angle", atAngle, circle, {1, 0}, {0, 1}},
+        {"leaving along the tangent", alongTangent, circle, {1, 0}, {0, 1}},
+        {"coming on along the tangent", onAndOff, circle, {1, 0}, {0, 1}},
+        {"leaving a circle at an angle", atAngle, round, {1, 0}, {0, 1}},
+        {"leaving a circle along the tangent", alongTangent, round, {1, 0}, {0, 1}},
+        {"across a circle's seam", acrossSeam, round, {0, -1}, {0, 1}},
+        {"a cubic leaving along the tangent", cubicAlong, ring, pieceStart, pieceEnd},
+        {"a cubic leaving at an angle", cubicTurned, ring, pieceStart, pieceEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.open.IsClosed());
+        ExpectStretchBetween(c.open, c.closed, c.from, c.to);
     }
 }
 
