@@ -241,10 +241,10 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
 // seam. worst is set to the largest distance between the curves along the
 // way to an end.
 bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, int dir, double tol,
-                      StretchPlace& end, double& worst, bool& parted) {
+                      StretchPlace& end, double& worst, bool& parted, double& reach) {
     bool found = false;
     const double e1 = dir < 0 ? c1.GetTMin() : c1.GetTMax();
-    double u = r.t2, gap = 0.0, reach = 0.0, reached = 0.0;
+    double u = r.t2, gap = 0.0, reached = 0.0;
     const bool walked = WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap, reach);
     if (walked) {
         end = {e1, u};
@@ -279,8 +279,7 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
     }
     parted = false;
     StretchPlace part{};
-    if (walked || !PartingPlace(c1, c2, r.t1, r.t2, dir, kCoincident * tol, part)) return found;
-    if (found && std::fabs(end.t1 - r.t1) <= std::fabs(part.t1 - r.t1)) return true;
+    if (found || !PartingPlace(c1, c2, r.t1, r.t2, dir, kCoincident * tol, part)) return found;
     end = part;
     parted = true;
     return true;
@@ -498,16 +497,25 @@ enum class WalkFound { none, refused, found };
 // both ways, at the places of the pair's records on it too: gather(lo, hi,
 // along, along2) gives a's and b's parameters of those whose a's
 // parameters lie in [lo, hi]). extent() gives the pair's size. lo and hi
-// are set to the stretch's ends, a's parameters ascending.
+// are set to the stretch's ends, a's parameters ascending. Where the walk
+// finds no end one way (0 towards a's start, 1 towards its end), failedWay
+// is set to that way and reach to the last parameter of a it got to.
 template <class Extent, class Gather>
 WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoint& r, double tol,
-                       Extent&& extent, Gather&& gather, StretchPlace& lo, StretchPlace& hi) {
+                       Extent&& extent, Gather&& gather, StretchPlace& lo, StretchPlace& hi, int& failedWay,
+                       double& reach) {
     if (!RunsAlongAt(a, b, r, tol)) return WalkFound::none;
     double worstLo = 0.0, worstHi = 0.0;
     bool partedLo = false, partedHi = false;
-    if (!CommonStretchEnd(a, b, r, -1, tol, lo, worstLo, partedLo) ||
-        !CommonStretchEnd(a, b, r, 1, tol, hi, worstHi, partedHi) || !(hi.t1 > lo.t1))
+    if (!CommonStretchEnd(a, b, r, -1, tol, lo, worstLo, partedLo, reach)) {
+        failedWay = 0;
         return WalkFound::none;
+    }
+    if (!CommonStretchEnd(a, b, r, 1, tol, hi, worstHi, partedHi, reach)) {
+        failedWay = 1;
+        return WalkFound::none;
+    }
+    if (!(hi.t1 > lo.t1)) return WalkFound::none;
     const bool whole =
         (lo.t1 == a.GetTMin() && hi.t1 == a.GetTMax()) ||
         (!b.IsClosed() && std::min(lo.t2, hi.t2) == b.GetTMin() && std::max(lo.t2, hi.t2) == b.GetTMax());
@@ -564,8 +572,16 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
         uint32_t k;
     };
     // The stretches walked out, and those found not to be common (a curve
-    // wavering about the other), whose records are not walked from again.
+    // wavering about the other), whose records are not walked from again;
+    // nor are those a walk that way passed over before it parted from the
+    // other curve short of every end (each way by c1's parameters).
     std::vector<Found> stretches, refused;
+    std::vector<std::pair<double, double>> parted[2];
+    auto passed = [&](int way, double t1) {
+        for (const auto& [a, b] : parted[way])
+            if (t1 >= a && t1 <= b) return true;
+        return false;
+    };
     double size = -1.0;
     auto extent = [&] { return size < 0.0 ? size = PairExtent(*c1, *c2) : size; };
     auto gather = [&](double lo, double hi, std::vector<double>& along, std::vector<double>& along2) {
@@ -583,9 +599,12 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
     auto onStretch = [&](double t1) { return on(stretches, t1); };
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
-        if (onStretch(r.t1) || on(refused, r.t1)) continue;
+        if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
         StretchPlace lo{}, hi{};
-        const WalkFound found = StretchAbout(*c1, *c2, r, tol, extent, gather, lo, hi);
+        int failedWay = -1;
+        double reach = 0.0;
+        const WalkFound found = StretchAbout(*c1, *c2, r, tol, extent, gather, lo, hi, failedWay, reach);
+        if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
         // A record beside a stretch found (within tol of its end) finds it
         // again.
         auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
@@ -639,46 +658,4 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
     if (exchanged) ExchangeCurves(result, from, end);
     JoinAlong(result, from, tol);
     if (exchanged) ExchangeCurves(result, from, result.Count());
-}
-
-bool CoincideAbout(const SArray<MbCrossPoint>& points, const MbCrossPoint& point, double tol,
-                   MbCrossPoint ends[2]) {
-    if (!point.curve1 || !point.curve2 || point.curve1 == point.curve2 || !(tol > 0.0)) return false;
-    // Walked along the open curve, as the pass does.
-    const bool exchanged = point.curve1->IsClosed() && !point.curve2->IsClosed();
-    const MbCurve2D& a = exchanged ? *point.curve2 : *point.curve1;
-    const MbCurve2D& b = exchanged ? *point.curve1 : *point.curve2;
-    MbCrossPoint r = point;
-    if (exchanged) {
-        std::swap(r.t1, r.t2);
-        std::swap(r.curve1, r.curve2);
-    }
-    double size = -1.0;
-    auto extent = [&] { return size < 0.0 ? size = PairExtent(a, b) : size; };
-    auto gather = [&](double lo, double hi, std::vector<double>& along, std::vector<double>& along2) {
-        along.push_back(r.t1);
-        along2.push_back(r.t2);
-        for (const MbCrossPoint& q : points) {
-            if (q.curve1 != point.curve1 || q.curve2 != point.curve2) continue;
-            const double ta = exchanged ? q.t2 : q.t1, tb = exchanged ? q.t1 : q.t2;
-            if (ta >= lo && ta <= hi) {
-                along.push_back(ta);
-                along2.push_back(tb);
-            }
-        }
-    };
-    StretchPlace lo{}, hi{};
-    if (StretchAbout(a, b, r, tol, extent, gather, lo, hi) != WalkFound::found) return false;
-    // Inside it: not at either end (within tol).
-    int k = 0;
-    for (const StretchPlace& at : {lo, hi}) {
-        MbCrossPoint& e = ends[k++];
-        e = CommonEndRecord(r, at, 1);
-        if (e.p.DistanceToPoint(r.p) <= tol) return false;
-        if (exchanged) {
-            std::swap(e.t1, e.t2);
-            std::swap(e.curve1, e.curve2);
-        }
-    }
-    return true;
 }

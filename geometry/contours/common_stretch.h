@@ -20,18 +20,7 @@
 // are walked out along both curves (along the open one): the curves stay
 // within tol of each other from a record both ways to an end of either
 // curve or to where they part (the last place they lie on each other,
-// moved to a break or knot of either there). Where that stretch is common
-// (CoincideAbout's rule), it stands for every record on it, and its ends
-// replace them (a record at an end keeps its state; a new end is a touch).
+// moved to a break or knot of either there). Where that stretch is common,
+// it stands for every record on it, and its ends replace them (a record at an end keeps its state; a new end is a touch).
 // Records of other stretches stay as they are.
 void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol);
-
-// Whether the curves of the point coincide about it over a stretch, not in
-// a touch, by the rule JoinCommonStretches joins stretches by: the common
-// stretch walked out from it holds it farther than tol from both its ends,
-// whose records (touches, of the point's curves in its order) ends is set
-// to. The points' records of the same pair are looked at along the
-// stretch as the pass looks at the pair's records. A curve with itself is
-// never so.
-bool CoincideAbout(const SArray<MbCrossPoint>& points, const MbCrossPoint& point, double tol,
-                   MbCrossPoint ends[2]);

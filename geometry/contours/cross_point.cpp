@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/contours/common_stretch.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/curve_2d.h"
@@ -108,39 +107,67 @@ double WindowDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, double t, d
     return std::min(d, c.StretchDistanceBelow(p, std::max(lo, tmin), std::min(hi, tmax), enough));
 }
 
-// A touch point inside a stretch along which the two curves coincide: for
-// two curves, by the rule the common stretches of a pair are joined by
-// (CoincideAbout, among the records of points), the stretch's ends set to
-// ends (count set to 2); a curve with itself where the tangents agree a
-// parameter step before and a step after it and the points there lie on
-// the other branch (count 0).
-bool InsideCommonStretch(const SArray<MbCrossPoint>& points, const MbCrossPoint& point, MbCrossPoint ends[2],
-                         int& count) {
+// Whether the curves part from a touch at point on both sides as a touch
+// does: the first curve's distance to the second a step, two, four and
+// eight steps either side of it at least doubles from each to the next and
+// ends well above the rounding of their coordinates, or passes tol. A touch
+// of order k parts as the k-th power of the way, by 2^k a doubled step,
+// however flat it is (within the tolerance a long way about it); curves
+// along each other over a stretch, to rounding or a little apart, keep
+// their distance there on one side at least.
+bool PartsAsATouch(const MbCrossPoint& point, double d1, double tol) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
-    count = 0;
-    if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
-    if (&c1 != &c2) {
-        if (!CoincideAbout(points, point, SamePointScale(c1, c2).Contact(), ends)) return false;
-        count = 2;
-        return true;
+    const double noise = 64.0 * std::numeric_limits<double>::epsilon() *
+                         std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
+    for (const int dir : {-1, 1}) {
+        double u = point.t2, last = 0.0;
+        bool parted = false;
+        for (double s = d1; s <= 8.0 * d1 && !parted; s *= 2.0) {
+            double t = point.t1 + dir * s;
+            if (!c1.IsClosed()) t = std::clamp(t, c1.GetTMin(), c1.GetTMax());
+            const MbCartPoint q = PointAt(c1, t);
+            const double gap = LocalFoot(c2, q, u).DistanceToPoint(q);
+            parted = gap > tol && !(c2.DistanceToPointBelow(q, tol) <= tol);
+            if (!parted && !(gap >= 2.0 * last)) return false;
+            last = gap;
+        }
+        if (!parted && !(last > noise)) return false;
     }
+    return true;
+}
+
+// A touch point inside a stretch along which the two curves coincide: the
+// tangents agree a parameter step before and a step after it, the first
+// curve's points there lie on the second (two corners that touch, each the
+// mirror image of the other, have their legs along each other's but apart),
+// and the curves do not part from it as from a touch (PartsAsATouch).
+bool InsideCommonStretch(const MbCrossPoint& point) {
+    const MbCurve2D& c1 = *point.curve1;
+    const MbCurve2D& c2 = *point.curve2;
+    if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
     double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
-    // The points a step along the first branch lie on the curve, on their
-    // own branch; what is asked is whether they lie on the other, about t2.
-    // Its points are looked at within a window that reaches from t2 half
-    // way to t1 on either side (the parameters between the branches taken
-    // the way round the seam of a closed curve where that is shorter), and
-    // the steps are held within a quarter of the way: no step reaches the
-    // other branch, and the window holds no parameter within a step of t1.
+    // A curve with itself: the points a step along the first branch lie on
+    // the curve, on their own branch; what is asked is whether they lie on
+    // the other, about t2. Its points are looked at within a window that
+    // reaches from t2 half way to t1 on either side (the parameters between
+    // the branches taken the way round the seam of a closed curve where that
+    // is shorter), and the steps are held within a quarter of the way: no
+    // step reaches the other branch, and the window holds no parameter
+    // within a step of t1.
+    const bool self = &c1 == &c2;
     auto apart = [&](double u, double v) {
         if (!c1.IsClosed()) return std::fabs(u - v);
         const double period = c1.GetTRange(), gap = std::fmod(std::fabs(u - v), period);
         return std::min(gap, period - gap); // a foot may lie a period or more away
     };
-    const double gap = apart(point.t1, point.t2), half = 0.5 * gap;
-    d1 = std::min(d1, 0.25 * gap);
-    d2 = std::min(d2, 0.25 * gap);
+    double half = 0.0;
+    if (self) {
+        const double gap = apart(point.t1, point.t2);
+        half = 0.5 * gap;
+        d1 = std::min(d1, 0.25 * gap);
+        d2 = std::min(d2, 0.25 * gap);
+    }
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
@@ -157,18 +184,31 @@ bool InsideCommonStretch(const SArray<MbCrossPoint>& points, const MbCrossPoint&
         const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
         if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
     }
-    // A point whose foot beside the touch lies within the contact tolerance
-    // is on the other branch; only one that lies farther asks for the
-    // nearest point of the window, a search that stops once it is surely
-    // near enough.
-    const double tol = SamePointScale(c1, c2).Contact();
-    auto onOther = [&](const MbCartPoint& q) {
+    // A point whose foot beside the touch lies near enough is on the second
+    // curve; only one that lies farther asks for the nearest point of the
+    // whole curve (over nested offsets, thousands of evaluations a search),
+    // and that search stops once it is surely near enough. Near enough is
+    // the pair's contact tolerance: curves that part by more than that a
+    // step either side of the touch run apart there, however little (a
+    // touch at a knot of a high order curve and its mirror image, 8.7e-7
+    // apart a step away where the tolerance is 1.6e-7, is a touch).
+    SamePointScale scale(c1, c2);
+    const double tol = scale.Contact();
+    auto within = [&](double distance) { return distance <= tol; };
+    if (self) {
+        auto onOther = [&](const MbCartPoint& q) {
+            double u = point.t2;
+            const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
+            return (apart(u, point.t2) <= half && within(foot)) ||
+                   within(WindowDistanceBelow(c2, q, point.t2, half, tol));
+        };
+        return onOther(plus) && onOther(minus);
+    }
+    auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
-        return (apart(u, point.t2) <= half && foot <= tol) ||
-               WindowDistanceBelow(c2, q, point.t2, half, tol) <= tol;
+        return within(LocalFoot(c2, q, u).DistanceToPoint(q)) || within(c2.DistanceToPointBelow(q, tol));
     };
-    return onOther(plus) && onOther(minus);
+    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, tol);
 }
 
 } // namespace
@@ -293,13 +333,9 @@ void MergeInto(MbCrossPoint& r, const MbCrossPoint& point) {
 }
 
 // Whether a point met by no record is kept out all the same: a touch inside
-// a stretch the curves share, which stands for it by its ends (count of
-// them set to ends).
-bool InsideShared(const SArray<MbCrossPoint>& points, const MbCrossPoint& point, bool root,
-                  MbCrossPoint ends[2], int& count) {
-    count = 0;
-    return !root && point.state == 1 && point.curve1 && point.curve2 &&
-           InsideCommonStretch(points, point, ends, count);
+// a stretch the curves share.
+bool InsideShared(const MbCrossPoint& point, bool root) {
+    return !root && point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point);
 }
 
 } // namespace
@@ -321,12 +357,7 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         MergeInto(r, point);
         return;
     }
-    MbCrossPoint ends[2];
-    int count = 0;
-    if (InsideShared(points, point, root, ends, count)) {
-        for (int k = 0; k < count; ++k) AddOrMergeCrossPoint(points, ends[k], eps, true);
-        return;
-    }
+    if (InsideShared(point, root)) return;
     points.Add(point);
 }
 
@@ -417,12 +448,7 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
         }
         return;
     }
-    MbCrossPoint ends[2];
-    int count = 0;
-    if (InsideShared(points, point, root, ends, count)) {
-        for (int k = 0; k < count; ++k) AddOrMergeCrossPoint(points, ends[k], eps, true, index);
-        return;
-    }
+    if (InsideShared(point, root)) return;
     points.Add(point);
     index.Sync();
 }

@@ -6,15 +6,12 @@
 // A record already there that belongs to the same pair of curves and whose
 // parameters both lie closer than eps to the new point's takes it in: the two
 // become their midpoint, and when the record knows both curves its state is
-// recomputed from the tangents there. A touch point strictly inside a
-// stretch the curves share (CoincideAbout, the rule common stretches are
-// joined by) is no point of its own: the stretch's two ends are added in
-// its place, as touches; of a curve with itself (its branches along each
-// other on both sides of it) it is dropped. A root is never taken for one:
-// a crossing or the end of a run of roots that a root finder handed on (the
-// curves seem to run along each other beside it where they cross at an
-// angle below AngleEps or where a stretch ends). Any other point is
-// appended.
+// recomputed from the tangents there. A touch point strictly inside two
+// curves that run along each other on both of its sides is dropped (it lies
+// inside a stretch the curves share), unless it is a root: a crossing or the
+// end of a run of roots that a root finder handed on (the curves seem to run
+// along each other beside it where they cross at an angle below AngleEps or
+// where a stretch ends). Any other point is appended.
 //
 // A record that holds the same point (within SamePointDistance) at other
 // parameters keeps the point out; the point takes its place where the

@@ -68,30 +68,21 @@ TEST(MergeCrossPoint, RecordsOfOtherCurvePairsAreNeverMergedInto) {
     EXPECT_EQ(a[0].p, MbCartPoint(0, 0));
 }
 
-TEST(MergeCrossPoint, TouchInsideACommonStretchGivesItsEnds) {
+TEST(MergeCrossPoint, TouchInsideACommonStretchIsDropped) {
     // Two overlapping collinear segments: a touch in the middle of the shared
-    // stretch is no point of its own; the stretch's ends, at the shorter
-    // segment's ends, stand for it.
+    // stretch is no point of its own.
     const MbLineSegment s1(MbCartPoint(0, 0), MbCartPoint(10, 0));
     const MbLineSegment s2(MbCartPoint(2, 0), MbCartPoint(8, 0));
+    SArray<MbCrossPoint> a;
+    AddOrMergeCrossPoint(a, Cross(0.5, 0.5, &s1, &s2, 1, MbCartPoint(5, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 0u);
+    // Running the other way changes nothing.
     const MbLineSegment back(MbCartPoint(8, 0), MbCartPoint(2, 0));
-    for (const MbLineSegment* second : {&s2, &back}) {
-        SCOPED_TRACE(second == &back ? "running the other way" : "running alike");
-        SArray<MbCrossPoint> a;
-        AddOrMergeCrossPoint(a, Cross(0.5, 0.5, &s1, second, 1, MbCartPoint(5, 0)), Math::paramEpsilon);
-        ASSERT_EQ(a.Count(), 2u);
-        for (const MbCrossPoint& r : a) {
-            EXPECT_EQ(r.state, 1);
-            const bool first = r.p.x < 5.0;
-            EXPECT_LE(r.p.DistanceToPoint(MbCartPoint(first ? 2 : 8, 0)), 1e-12);
-            EXPECT_NEAR(r.t1, first ? 0.2 : 0.8, 1e-12);
-            EXPECT_NEAR(r.t2, first == (second == &s2) ? 0.0 : 1.0, 1e-12);
-        }
-        // A touch at an end is that end, met again.
-        AddOrMergeCrossPoint(a, Cross(0.2, second == &s2 ? 0.0 : 1.0, &s1, second, 1, MbCartPoint(2, 0)),
-                             Math::paramEpsilon);
-        EXPECT_EQ(a.Count(), 2u);
-    }
+    AddOrMergeCrossPoint(a, Cross(0.5, 0.5, &s1, &back, 1, MbCartPoint(5, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 0u);
+    // At a curve end it is kept.
+    AddOrMergeCrossPoint(a, Cross(0.2, 0.0, &s1, &s2, 1, MbCartPoint(2, 0)), Math::paramEpsilon);
+    EXPECT_EQ(a.Count(), 1u);
 }
 
 TEST(MergeCrossPoint, RealTouchIsKept) {
