@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -97,18 +98,155 @@ struct StretchPlace {
     double t1, t2;
 };
 
+// The distance from c's point at s to o: to the nearer of the feet looked
+// for from u (the foot carried along) and from s (curves of one
+// parametrisation); u is set to that foot.
+double GapAt(const MbCurve2D& c, const MbCurve2D& o, double s, double& u) {
+    const MbCartPoint p = PointAt(c, s);
+    double best = std::numeric_limits<double>::infinity(), at = u;
+    for (const double w : {u, s}) {
+        double v = std::clamp(w, o.GetTMin(), o.GetTMax());
+        const double d = p.DistanceToPoint(LocalFoot(o, p, v));
+        if (d < best) {
+            best = d;
+            at = v;
+        }
+    }
+    u = at;
+    return best;
+}
+
+// The length of c along its parameters from lo to hi, as far as it tells
+// whether that reaches enough: the chord between the ends where that does,
+// else the polygon of a 16th of the parameters each (a stretch that turns
+// back towards its start, a loop, is as long as its way along the curve).
+double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
+    MbCartPoint last = PointAt(c, lo);
+    const double chord = last.DistanceToPoint(PointAt(c, hi));
+    if (chord >= enough) return chord;
+    constexpr int kPieces = 16;
+    double length = 0.0;
+    for (int i = 1; i <= kPieces; ++i) {
+        const MbCartPoint p = PointAt(c, i == kPieces ? hi : lo + (hi - lo) * (double(i) / kPieces));
+        length += last.DistanceToPoint(p);
+        last = p;
+    }
+    return std::max(length, chord);
+}
+
+// The place between at and n (going the way dir along c) where c parts
+// from o: the farthest break or end of o there up to which the curves lie
+// within fine of each other (within, from at), else at.
+template <class Within>
+StretchPlace PartInPiece(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& at, double n, int dir,
+                         double fine, Within&& within) {
+    const MbCartPoint p = PointAt(c, at.t1);
+    const double chord = StretchLength(c, std::min(at.t1, n), std::max(at.t1, n), HUGE_VAL) + fine;
+    StretchPlace farthest = at;
+    std::vector<double> breaks = CurveBreakParams(o);
+    if (!o.IsClosed()) breaks.insert(breaks.end(), {o.GetTMin(), o.GetTMax()});
+    for (const double t : breaks) {
+        if (o.IsClosed() && (t == o.GetTMin() || t == o.GetTMax())) continue; // the seam
+        const MbCartPoint q = PointAt(o, t);
+        if (!(q.DistanceToPoint(p) <= chord)) continue;
+        // A break of o at the piece's start: the place on o exactly.
+        if (farthest.t1 == at.t1 && q.DistanceToPoint(p) <= fine) farthest.t2 = t;
+        // Its place on c in the piece, looked for from the piece's ends and
+        // middle (a piece that loops leads Newton's steps astray).
+        for (const double start : {at.t1, 0.5 * (at.t1 + n), n}) {
+            double x = start;
+            if (!(LocalFoot(c, q, x).DistanceToPoint(q) <= fine)) continue;
+            // Beyond the farthest place yet (by more than fine: not the
+            // same place met again by Newton's steps), inside the piece.
+            if (!((x - farthest.t1) * dir > 0.0) || !((n - x) * dir > 0.0) ||
+                !(PointAt(c, farthest.t1).DistanceToPoint(q) > fine))
+                continue;
+            double y = at.t2;
+            if (within(at.t1, x, y)) farthest = {x, t};
+        }
+    }
+    return farthest;
+}
+
+// Where c parts from o going the way dir from the record's parameter
+// `from` (its foot on o u), the two of one geometry there (within fine,
+// the rounding of their size): curves of one geometry over a stretch part
+// only where one of them is no longer that geometry, at a break or knot of
+// either. c's smooth pieces (CurveSmoothNodes) are gone through from the
+// record while the curves lie within fine of each other at the quarters of
+// a piece and at its end (the foot carried along); in the first piece
+// where they do not, they part at the last break of c passed, or farther
+// at a break or end of o up to which they lie within fine (PartInPiece). A narrow bump of a curve moves the poles of a
+// piece, and is seen at its quarters however a walk in steps passes over
+// it. False where the curves are not within fine at the record.
+bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u, int dir, double fine,
+                  StretchPlace& at) {
+    double v = u;
+    if (!(GapAt(c, o, from, v) <= fine)) return false;
+    const double end = dir < 0 ? c.GetTMin() : c.GetTMax();
+    auto within = [&](double s0, double s1, double& w) {
+        for (const double f : {0.25, 0.5, 0.75, 1.0})
+            if (!(GapAt(c, o, s0 + (s1 - s0) * f, w) <= fine)) return false;
+        return true;
+    };
+    // The places the curves may part at on c: its breaks and knots, and its
+    // end. A curve that leaves the other along its tangent stays within
+    // fine a little past such a place; a record there is not the place.
+    std::vector<double> breaks = CurveBreakParams(c);
+    breaks.push_back(end);
+    std::sort(breaks.begin(), breaks.end());
+    auto isBreak = [&](double t) { return std::binary_search(breaks.begin(), breaks.end(), t); };
+    at = {from, v};
+    double width = (c.GetTMax() - c.GetTMin()) / kCommonWalkSteps;
+    double nearest = width;
+    for (const double b : breaks) {
+        double w = v, x = v;
+        if ((from - b) * dir > 0.0 && std::fabs(from - b) <= nearest && GapAt(c, o, b, w) <= fine &&
+            within(b, from, x = w)) {
+            nearest = std::fabs(from - b);
+            at = {b, w};
+        }
+    }
+    // c's smooth pieces in windows from the record, a 64th of c's range
+    // first, each twice the last: about a touch, the pieces beside it alone.
+    StretchPlace reached = at;
+    for (double start = from; start != end; width *= 2.0) {
+        const double stop = std::fabs(end - start) <= width ? end : start + dir * width;
+        std::vector<double> nodes =
+            CurveSmoothNodes(c, std::min(start, stop), std::max(start, stop), Math::deviateSag);
+        if (nodes.empty()) nodes.push_back(stop); // CurveSmoothNodes holds both ends
+        if (dir < 0) std::reverse(nodes.begin(), nodes.end());
+        for (const double n : nodes) {
+            if (!((n - reached.t1) * dir > 0.0)) continue;
+            double w = reached.t2;
+            if (!within(reached.t1, n, w)) {
+                at = PartInPiece(c, o, at, n, dir, fine, within);
+                return true;
+            }
+            reached = {n, w};
+            if (isBreak(n)) at = reached;
+        }
+        start = stop;
+    }
+    at = reached;
+    return true;
+}
+
 // The end of the common stretch of c1 and c2 from the record r, going
 // along c1 in the direction dir: the end of c1 that way, where c2 holds
 // c1's points all along to it, or the end of c2 that way, where c1 holds
-// c2's points; the nearer along c1 where both do. False where neither does.
-// worst is set to the largest distance between the curves along the way,
-// reach to the last parameter of c1 its walk got to.
+// c2's points; the nearer along c1 where both do. Where neither does, the
+// place where the curves part (PartingPlace; parted set); false where
+// there is none. A closed c2 has no end: c1 is walked along it across its
+// seam. worst is set to the largest distance between the curves along the
+// way to an end.
 bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, int dir, double tol,
-                      StretchPlace& end, double& worst, double& reach) {
+                      StretchPlace& end, double& worst, bool& parted, double& reach) {
     bool found = false;
     const double e1 = dir < 0 ? c1.GetTMin() : c1.GetTMax();
     double u = r.t2, gap = 0.0, reached = 0.0;
-    if (WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap, reach)) {
+    const bool walked = WalkWithinOf(c1, r.t1, e1, c2, u, tol, gap, reach);
+    if (walked) {
         end = {e1, u};
         worst = gap;
         found = true;
@@ -120,7 +258,7 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
     for (const double e2 : {c2.GetTMin(), c2.GetTMax()}) {
         double v = r.t1;
         gap = 0.0;
-        if (r.t2 == e2 || !WalkWithinOf(c2, r.t2, e2, c1, v, tol, gap, reached)) continue;
+        if (c2.IsClosed() || r.t2 == e2 || !WalkWithinOf(c2, r.t2, e2, c1, v, tol, gap, reached)) continue;
         StretchPlace at{v, e2};
         if (!((v - r.t1) * dir > 0.0)) {
             const double other = e2 == c2.GetTMin() ? c2.GetTMax() : c2.GetTMin();
@@ -139,7 +277,12 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
         worst = gap;
         found = true;
     }
-    return found;
+    parted = false;
+    StretchPlace part{};
+    if (found || !PartingPlace(c1, c2, r.t1, r.t2, dir, kCoincident * tol, part)) return found;
+    end = part;
+    parted = true;
+    return true;
 }
 
 // The nearest to p of the feet on o that Newton's steps come to from the
@@ -184,8 +327,10 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
     const double span = hi.t1 - lo.t1;
     const size_t records = along.size();
     for (size_t k = 1; k < records; ++k)
-        for (const double f : {0.25, 0.5, 0.75}) along.push_back(along[k - 1] + (along[k] - along[k - 1]) * f);
-    for (int i = 0; i <= kCommonWalkSteps; ++i) along.push_back(lo.t1 + span * (double(i) / kCommonWalkSteps));
+        for (const double f : {0.25, 0.5, 0.75})
+            along.push_back(along[k - 1] + (along[k] - along[k - 1]) * f);
+    for (int i = 0; i <= kCommonWalkSteps; ++i)
+        along.push_back(lo.t1 + span * (double(i) / kCommonWalkSteps));
     // And at c1's own knots, breaks and the middles between them: a bump
     // of one pole lies within a few knots of it, however narrow, where no
     // record of the pair nor any 64th of the stretch may lie.
@@ -233,24 +378,6 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
         u = v;
     }
     return true;
-}
-
-// The length of c along its parameters from lo to hi, as far as it tells
-// whether that reaches enough: the chord between the ends where that does,
-// else the polygon of a 16th of the parameters each (a stretch that turns
-// back towards its start, a loop, is as long as its way along the curve).
-double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
-    MbCartPoint last = PointAt(c, lo);
-    const double chord = last.DistanceToPoint(PointAt(c, hi));
-    if (chord >= enough) return chord;
-    constexpr int kPieces = 16;
-    double length = 0.0;
-    for (int i = 1; i <= kPieces; ++i) {
-        const MbCartPoint p = PointAt(c, i == kPieces ? hi : lo + (hi - lo) * (double(i) / kPieces));
-        length += last.DistanceToPoint(p);
-        last = p;
-    }
-    return std::max(length, chord);
 }
 
 MbCrossPoint CommonEndRecord(const MbCrossPoint& r, const StretchPlace& at, unsigned char state) {
@@ -313,8 +440,9 @@ bool WholeWithin(const MbCurve2D& a, const MbCurve2D& b, double fine) {
 // the seam of the closed one, where it passes it), given by its two ends,
 // one point where those meet (it goes all around); two closed curves that
 // lie on each other all around meet in a stretch that begins and ends at
-// the first one's seam. The records [from, end) are replaced by those.
-void JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, double tol) {
+// the first one's seam. The records [from, end) are replaced by those;
+// false where the curves do not lie on each other so (nothing changed).
+bool JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, double tol) {
     const MbCurve2D& c1 = *result[from].curve1;
     const MbCurve2D& c2 = *result[from].curve2;
     const bool bothClosed = c1.IsClosed() && c2.IsClosed();
@@ -322,7 +450,7 @@ void JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, 
     const bool onFirst = bothClosed || !c1.IsClosed();
     const MbCurve2D& own = onFirst ? c1 : c2;
     const MbCurve2D& other = onFirst ? c2 : c1;
-    if (!WholeWithin(own, other, fine) || (bothClosed && !WholeWithin(other, own, fine))) return;
+    if (!WholeWithin(own, other, fine) || (bothClosed && !WholeWithin(other, own, fine))) return false;
     MbCrossPoint ends[2];
     int count = 0;
     for (const double t : {own.GetTMin(), own.GetTMax()}) {
@@ -338,28 +466,112 @@ void JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, 
     }
     while (result.Count() > from) result.RemoveAt(result.Count() - 1);
     for (int k = 0; k < count; ++k) result.Add(ends[k]);
+    return true;
 }
 
-} // namespace
+// The largest distance of c's points from o between the places lo and hi
+// of the two: at every 64th of the way, the foot carried along.
+double WorstGap(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, const StretchPlace& hi) {
+    double worst = 0.0, u = lo.t2;
+    for (int i = 0; i <= kCommonWalkSteps; ++i) {
+        const double s =
+            i == kCommonWalkSteps ? hi.t1 : lo.t1 + (hi.t1 - lo.t1) * (double(i) / kCommonWalkSteps);
+        worst = std::max(worst, GapAt(c, o, s, u));
+    }
+    return worst;
+}
 
-void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
+// What the walk from a record finds: no common stretch (a touch, curves
+// that run apart), one along which a curve crosses the other (found, and
+// not walked from again), or a common stretch.
+enum class WalkFound { none, refused, found };
+
+// The rule that tells whether curves coincide about a record, over a
+// stretch and not in a touch, and where: a walks along b (b may be closed,
+// a is then open) from r (t1 on a, t2 on b), where they run along each
+// other there, both ways out to an end of either curve or to where they
+// part (CommonStretchEnd). The stretch is common where the curves lie
+// within kCoincident of tol all along it over kShortStretch of the pair's
+// size (kWholeStretch where it is the whole of either), or within tol over
+// kLongStretch of it, and neither crosses the other along it (CoincideAlong
+// both ways, at the places of the pair's records on it too: gather(lo, hi,
+// along, along2) gives a's and b's parameters of those whose a's
+// parameters lie in [lo, hi]). extent() gives the pair's size. lo and hi
+// are set to the stretch's ends, a's parameters ascending. Where the walk
+// finds no end one way (0 towards a's start, 1 towards its end), failedWay
+// is set to that way and reach to the last parameter of a it got to.
+template <class Extent, class Gather>
+WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoint& r, double tol,
+                       Extent&& extent, Gather&& gather, StretchPlace& lo, StretchPlace& hi, int& failedWay,
+                       double& reach) {
+    if (!RunsAlongAt(a, b, r, tol)) return WalkFound::none;
+    double worstLo = 0.0, worstHi = 0.0;
+    bool partedLo = false, partedHi = false;
+    if (!CommonStretchEnd(a, b, r, -1, tol, lo, worstLo, partedLo, reach)) {
+        failedWay = 0;
+        return WalkFound::none;
+    }
+    if (!CommonStretchEnd(a, b, r, 1, tol, hi, worstHi, partedHi, reach)) {
+        failedWay = 1;
+        return WalkFound::none;
+    }
+    if (!(hi.t1 > lo.t1)) return WalkFound::none;
+    const bool whole =
+        (lo.t1 == a.GetTMin() && hi.t1 == a.GetTMax()) ||
+        (!b.IsClosed() && std::min(lo.t2, hi.t2) == b.GetTMin() && std::max(lo.t2, hi.t2) == b.GetTMax());
+    const double size = extent(), shortest = whole ? kWholeStretch : kShortStretch;
+    if (!(StretchLength(a, lo.t1, hi.t1, shortest * size) >= shortest * size)) return WalkFound::none;
+    // Curves that part are of one geometry all along (the walk to where
+    // they part went on within tol past that place).
+    const bool parted = partedLo || partedHi;
+    const double worst = parted ? WorstGap(a, b, lo, hi) : std::max(worstLo, worstHi);
+    if (parted && !(worst <= kCoincident * tol)) return WalkFound::none;
+    const double least = worst <= kCoincident * tol ? shortest : kLongStretch;
+    if (!(StretchLength(a, lo.t1, hi.t1, least * size) >= least * size)) return WalkFound::none;
+    std::vector<double> along, along2;
+    gather(lo.t1, hi.t1, along, along2);
+    std::sort(along.begin(), along.end());
+    std::sort(along2.begin(), along2.end());
+    if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol)) return WalkFound::refused;
+    // Both ways: a bump of either curve between the places looked at on
+    // the other would not be seen from them. Along a closed b, which way it
+    // runs along a is told by the tangents amid the stretch; a stretch
+    // across its seam is looked at from a alone.
+    bool reversed = hi.t2 < lo.t2;
+    if (b.IsClosed()) {
+        const double mid = 0.5 * (lo.t1 + hi.t1);
+        double u = lo.t2;
+        GapAt(a, b, mid, u);
+        reversed = FirstDerAt(a, mid).Dot(FirstDerAt(b, u)) < 0.0;
+        if (reversed != (hi.t2 < lo.t2)) return WalkFound::found;
+    }
+    const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
+        hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
+    if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol)) return WalkFound::refused;
+    return WalkFound::found;
+}
+
+// The records [from, end) with their curves exchanged (t1 and curve1 on
+// the second curve).
+void ExchangeCurves(SArray<MbCrossPoint>& result, uint32_t from, uint32_t end) {
+    for (uint32_t k = from; k < end; ++k) {
+        MbCrossPoint& r = result[k];
+        std::swap(r.t1, r.t2);
+        std::swap(r.curve1, r.curve2);
+    }
+}
+
+// JoinCommonStretches of a pair whose first curve is open.
+void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
     const uint32_t end = result.Count();
-    if (end <= from || !(tol > 0.0)) return;
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
-    if (!c1 || !c2) return;
-    for (uint32_t k = from; k < end; ++k)
-        if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
-    if (c1->IsClosed() || c2->IsClosed()) {
-        JoinAroundClosed(result, from, kCoincident * tol, tol);
-        return;
-    }
     // The stretches, each by the first curve's parameters of its ends.
     struct Found {
         StretchPlace lo, hi;
         uint32_t k;
     };
-    // The stretches walked out and those found not to be common (a curve
+    // The stretches walked out, and those found not to be common (a curve
     // wavering about the other), whose records are not walked from again;
     // nor are those a walk that way passed over before it parted from the
     // other curve short of every end (each way by c1's parameters).
@@ -370,54 +582,36 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
             if (t1 >= a && t1 <= b) return true;
         return false;
     };
-    const double size = PairExtent(*c1, *c2);
+    double size = -1.0;
+    auto extent = [&] { return size < 0.0 ? size = PairExtent(*c1, *c2) : size; };
+    auto gather = [&](double lo, double hi, std::vector<double>& along, std::vector<double>& along2) {
+        for (uint32_t j = from; j < end; ++j)
+            if (result[j].t1 >= lo && result[j].t1 <= hi) {
+                along.push_back(result[j].t1);
+                along2.push_back(result[j].t2);
+            }
+    };
     auto on = [](const std::vector<Found>& list, double t1) {
         for (const Found& f : list)
             if (t1 >= f.lo.t1 && t1 <= f.hi.t1) return true;
         return false;
     };
     auto onStretch = [&](double t1) { return on(stretches, t1); };
-    std::vector<double> along, along2;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
-        if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1) ||
-            !RunsAlongAt(*c1, *c2, r, tol))
-            continue;
+        if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
         StretchPlace lo{}, hi{};
-        double worstLo = 0.0, worstHi = 0.0, reach = 0.0;
-        if (!CommonStretchEnd(*c1, *c2, r, -1, tol, lo, worstLo, reach)) {
-            parted[0].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
-            continue;
-        }
-        if (!CommonStretchEnd(*c1, *c2, r, 1, tol, hi, worstHi, reach)) {
-            parted[1].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
-            continue;
-        }
-        if (!(hi.t1 > lo.t1)) continue;
-        const bool coincident = std::max(worstLo, worstHi) <= kCoincident * tol;
-        const bool whole = (lo.t1 == c1->GetTMin() && hi.t1 == c1->GetTMax()) ||
-                           (std::min(lo.t2, hi.t2) == c2->GetTMin() && std::max(lo.t2, hi.t2) == c2->GetTMax());
-        const double least = !coincident ? kLongStretch : whole ? kWholeStretch : kShortStretch;
-        if (!(StretchLength(*c1, lo.t1, hi.t1, least * size) >= least * size)) continue;
-        along.clear();
-        for (uint32_t j = from; j < end; ++j)
-            if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along.push_back(result[j].t1);
-        std::sort(along.begin(), along.end());
-        // Both ways: a bump of either curve between the places looked at
-        // on the other would not be seen from them.
-        const bool reversed = hi.t2 < lo.t2;
-        const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
-            hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
-        along2.clear();
-        for (uint32_t j = from; j < end; ++j)
-            if (result[j].t1 >= lo.t1 && result[j].t1 <= hi.t1) along2.push_back(result[j].t2);
-        std::sort(along2.begin(), along2.end());
-        if (!CoincideAlong(*c1, *c2, lo, hi, along, tol, kCoincident * tol) ||
-            !CoincideAlong(*c2, *c1, lo2, hi2, along2, tol, kCoincident * tol)) {
+        int failedWay = -1;
+        double reach = 0.0;
+        const WalkFound found = StretchAbout(*c1, *c2, r, tol, extent, gather, lo, hi, failedWay, reach);
+        if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
+        // A record beside a stretch found (within tol of its end) finds it
+        // again.
+        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
+        if (found == WalkFound::found && std::none_of(stretches.begin(), stretches.end(), again))
+            stretches.push_back({lo, hi, k});
+        else if (found == WalkFound::refused)
             refused.push_back({lo, hi, k});
-            continue;
-        }
-        stretches.push_back({lo, hi, k});
     }
     if (stretches.empty()) return;
     // A record at a stretch's end (within tol) keeps its state there; an
@@ -445,4 +639,23 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         if (!onStretch(result[k].t1) && !atEnd(result[k])) result[kept++] = result[k];
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
     for (const MbCrossPoint& e : joined) result.Add(e);
+}
+
+} // namespace
+
+void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
+    const uint32_t end = result.Count();
+    if (end <= from || !(tol > 0.0)) return;
+    const MbCurve2D* c1 = result[from].curve1;
+    const MbCurve2D* c2 = result[from].curve2;
+    if (!c1 || !c2) return;
+    for (uint32_t k = from; k < end; ++k)
+        if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
+    if ((c1->IsClosed() || c2->IsClosed()) && JoinAroundClosed(result, from, kCoincident * tol, tol)) return;
+    if (c1->IsClosed() && c2->IsClosed()) return;
+    // Walked along the open curve, across the seam of a closed one.
+    const bool exchanged = c1->IsClosed();
+    if (exchanged) ExchangeCurves(result, from, end);
+    JoinAlong(result, from, tol);
+    if (exchanged) ExchangeCurves(result, from, result.Count());
 }

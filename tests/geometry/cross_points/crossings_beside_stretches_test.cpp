@@ -433,7 +433,10 @@ TEST(CrossingsBesideStretches, TouchOfTheFourthOrderAtAKnotIsAtTheKnot) {
 // the knot between them; the curves lie within 1e-14 of each other for
 // 5e-3 of the parameter about it, and so far the place of that touch is
 // known: it was not given at all, dropped as inside a stretch the curves
-// share.
+// share. The order 3 curve's poles 9 to 11 lie on the line (to 5e-16), and
+// so does the curve over the span of knots they make, 8.29 to 8.94: the
+// curves meet in that stretch too, given by its two ends at the knots'
+// points (in 40 digits below).
 struct StoredAlong {
     int k;
     std::vector<std::array<double, 3>> poles; // x, y, weight
@@ -442,6 +445,7 @@ struct StoredAlong {
     MbCartPoint touch;    // the touch's place, rounded from 40 digits
     double curveT;        // the curve's parameter there
     double flatKnot = std::numeric_limits<double>::quiet_NaN(); // another touch's knot, if any
+    std::vector<std::pair<double, MbCartPoint>> stretchEnds;    // a shared stretch's, by knot and point
 };
 
 TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
@@ -474,7 +478,8 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
          // 2.281471593378099442223122140104512278084, -19.37568194197172547619329934939680628874
          {2.2814715933780994, -19.375681941971725},
          4.1139250042690954,
-         11.94032845436141},
+         11.94032845436141,
+         {}},
         {3,
          {{25.536124928786272, -18.752422245086333, 1},
           {10.570341768083546, -8.6030138360364319, 1},
@@ -496,7 +501,12 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
          // 8.468314253162376662444824116122797737705, 36.65304854601488741476918886546322074252
          {8.4683142531623767, 36.653048546014887},
          // 6.289414644711657514922978830099324801275
-         6.2894146447116575},
+         6.2894146447116575,
+         std::numeric_limits<double>::quiet_NaN(),
+         // 7.627806702963207296783149453773735164352, 54.74870947099363821297723902395982850614
+         // 7.217454887499756195025570024747280702953, 63.58335736401211682398008015813220747783
+         {{8.2911619944521355, {7.6278067029632073, 54.748709470993638}},
+          {8.9447591703113858, {7.2174548874997562, 63.583357364012117}}}},
     };
     for (const StoredAlong& c : cases) {
         SArray<MbCartPoint> pts;
@@ -514,8 +524,18 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
         IntersectEitherWay(&curve, &line, got);
         EXPECT_TRUE(OnBoth(got, 0.5 * tol));
         int touches = 0, flat = 0;
+        std::vector<int> ends(c.stretchEnds.size(), 0);
         for (const MbCrossPoint& r : got) {
-            if (r.state != 1) continue;
+            // A stretch's end, whichever way the curve leaves it.
+            bool end = false;
+            for (size_t e = 0; e < ends.size(); ++e)
+                if (std::fabs(r.t1 - c.stretchEnds[e].first) < 5e-3) {
+                    ++ends[e];
+                    end = true;
+                    EXPECT_NEAR(r.t1, c.stretchEnds[e].first, 1e-12);
+                    EXPECT_LE(r.p.DistanceToPoint(c.stretchEnds[e].second), 1e-12);
+                }
+            if (end || r.state != 1) continue;
             if (std::fabs(r.t1 - c.flatKnot) < 5e-3) {
                 ++flat;
                 continue;
@@ -530,6 +550,7 @@ TEST(CrossingsBesideStretches, TouchesOfTheTableAtTheirPlaces) {
         }
         EXPECT_EQ(touches, 1);
         EXPECT_EQ(flat, std::isnan(c.flatKnot) ? 0 : 1);
+        for (const int n : ends) EXPECT_EQ(n, 1);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
+#include "geometry/curves/line.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
@@ -105,7 +106,8 @@ StretchCheck CheckStretch(const MbCurve2D& a, const std::vector<Meeting>& got, d
         c.lostEnd = c.lostEnd || !found;
     }
     for (const Meeting& m : got)
-        if (m.state == 0 && m.ta > lo && m.ta < hi && m.p.DistanceToPoint(pl) > tol && m.p.DistanceToPoint(ph) > tol)
+        if (m.state == 0 && m.ta > lo && m.ta < hi && m.p.DistanceToPoint(pl) > tol &&
+            m.p.DistanceToPoint(ph) > tol)
             c.crossingInside = true;
     return c;
 }
@@ -142,6 +144,22 @@ void ExpectCommonStretch(const MbCurve2D& a, const MbCurve2D& b, double lo, doub
     }
 }
 
+// Both orders of a pair that shares the stretch of a from its point `from`
+// to `to` (ExpectCommonStretch): every point at one of those, to the
+// rounding of the pair's size.
+void ExpectStretchBetween(const MbCurve2D& a, const MbCurve2D& b, const MbCartPoint& from,
+                          const MbCartPoint& to) {
+    const double lo = a.PointProjection(from), hi = a.PointProjection(to);
+    ASSERT_LE(PointAt(a, lo).DistanceToPoint(from), 1e-14);
+    ASSERT_LE(PointAt(a, hi).DistanceToPoint(to), 1e-14);
+    ExpectCommonStretch(a, b, lo, hi);
+    const double rounding = 1e-14 * std::max(1.0, PairExtent(a, b));
+    for (const bool bFirst : {false, true})
+        for (const Meeting& m : Meetings(a, b, bFirst))
+            EXPECT_LE(std::min(m.p.DistanceToPoint(from), m.p.DistanceToPoint(to)), rounding)
+                << (bFirst ? "second first: " : "in order: ") << m.p.x << ", " << m.p.y;
+}
+
 } // namespace
 
 // An open rational order 5 NURBS and its twin with knots inserted at 4.336
@@ -165,25 +183,35 @@ TEST(Twins, KnotInsertedTwinIsOneCommonStretch) {
          {100.43245294953925, 1.5318218056201971},
          {118.07235301426601, -6.8292319770474208}},
         {1.6610410523199386, 1.9376489695596657, 1.5408640364272304, 1.117563796996857, 1.9057868364244142,
-         1.7035739029743775, 0.91337882187171826, 0.53093959529740964, 1.9322444675328927, 1.3822674451991215},
+         1.7035739029743775, 0.91337882187171826, 0.53093959529740964, 1.9322444675328927,
+         1.3822674451991215},
         {1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124,
          2.6397628859322424, 3.6996940134083474, 5.1546801974686067, 5.9546225768338639, 7.4331836694324105,
          8.4901391180018226, 8.4901391180018226, 8.4901391180018226, 8.4901391180018226, 8.4901391180018226});
     const MbNurbs b = FromText(
         5,
-        {{-47.472564041004553, 36.50612833119807},  {-21.749278058826761, 15.039328051960965},
-         {5.8993300494871654, -31.798600221502817}, {16.104595394314426, 12.127420066257429},
-         {29.720512759122517, 26.99789229828712},   {33.966463399199867, 29.723136674014803},
-         {35.251712885644906, 30.349996674027334},  {36.827297424761845, 31.11846297930667},
-         {39.395332377092707, 31.684311195522181},  {44.042110063985582, 32.342339418133257},
-         {57.099264033692037, 22.820266961935289},  {65.272006385071762, 6.5717907299707008},
-         {77.105361513927207, -1.5435112431687623}, {78.598216605523348, -2.5673096282015333},
-         {88.669232145430257, -8.4996335775001057}, {96.12157753663233, -6.7160703516905373},
-         {100.43245294953925, 1.5318218056201971},  {118.07235301426601, -6.8292319770474208}},
+        {{-47.472564041004553, 36.50612833119807},
+         {-21.749278058826761, 15.039328051960965},
+         {5.8993300494871654, -31.798600221502817},
+         {16.104595394314426, 12.127420066257429},
+         {29.720512759122517, 26.99789229828712},
+         {33.966463399199867, 29.723136674014803},
+         {35.251712885644906, 30.349996674027334},
+         {36.827297424761845, 31.11846297930667},
+         {39.395332377092707, 31.684311195522181},
+         {44.042110063985582, 32.342339418133257},
+         {57.099264033692037, 22.820266961935289},
+         {65.272006385071762, 6.5717907299707008},
+         {77.105361513927207, -1.5435112431687623},
+         {78.598216605523348, -2.5673096282015333},
+         {88.669232145430257, -8.4996335775001057},
+         {96.12157753663233, -6.7160703516905373},
+         {100.43245294953925, 1.5318218056201971},
+         {118.07235301426601, -6.8292319770474208}},
         {1.6610410523199386, 1.9376489695596657, 1.5408640364272304, 1.2100762136125982, 1.5344067586949399,
          1.6677752018467116, 1.7035708176222444, 1.7496056721687616, 1.7940537111810795, 1.6095346033632372,
-         1.1439574476484997, 0.85936774363945001, 0.8998966096955171, 0.90528277174326377, 0.97067564356315772,
-         1.252238140340834, 1.9322444675328927, 1.3822674451991215},
+         1.1439574476484997, 0.85936774363945001, 0.8998966096955171, 0.90528277174326377,
+         0.97067564356315772, 1.252238140340834, 1.9322444675328927, 1.3822674451991215},
         {1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124, 1.4094450898019124,
          2.6397628859322424, 3.6996940134083474, 4.3361577438299941, 4.3361577438299941, 4.3361577438299941,
          4.3361577438299941, 5.1546801974686067, 5.9546225768338639, 7.2597378506860286, 7.2597378506860286,
@@ -237,8 +265,10 @@ TEST(Twins, PieceOfACurveHasBothEnds) {
         {2.0159854355811362, 2.0159854355811362, 2.0159854355811362, 2.0159854355811362, 2.0159854355811362,
          2.0159854355811362, 3.0159854355811362, 4.0159854355811362, 4.3489801839473348, 4.3489801839473348,
          4.3489801839473348, 4.3489801839473348, 4.3489801839473348, 4.3489801839473348});
-    const MbCartPoint start(102.5933348227499146770286942445619525023, 15.92431355503971342405139019221884882826);
-    const MbCartPoint end(181.7401072706743630426270953930810434487, 11.47484706139928500138490948623672337175);
+    const MbCartPoint start(102.5933348227499146770286942445619525023,
+                            15.92431355503971342405139019221884882826);
+    const MbCartPoint end(181.7401072706743630426270953930810434487,
+                          11.47484706139928500138490948623672337175);
     EXPECT_LT(PointAt(a, 2.0159854355811362).DistanceToPoint(start), 1e-12);
     EXPECT_LT(PointAt(a, 4.3489801839473348).DistanceToPoint(end), 1e-12);
     ExpectCommonStretch(a, b, 2.0159854355811362, 4.3489801839473348);
@@ -250,16 +280,17 @@ TEST(Twins, PieceOfACurveHasBothEnds) {
 // touch by the distance between its ends, and its far end given 2.7e-5
 // short of the piece's end.
 TEST(Twins, PieceThatLoopsBackIsOneCommonStretch) {
-    const MbNurbs a = FromText(
-        3,
-        {{-31.746338978972517, -41.560544797595576},
-         {-30.937656702690941, -20.138372759162213},
-         {-9.4947117221837871, 0.96313078813083308},
-         {-14.596513112286388, -1.3200433421699103},
-         {42.894226122575674, 19.022812590702799}},
-        {0.79896702103357398, 3.3761645913471967, 1.3777155085871962, 4.3263609348585881, 0.29311502857385308},
-        {-2.9646815462215859, -2.9646815462215859, -2.9646815462215859, -1.4799427487328327, 0.32126624991715569,
-         1.6593611434450661, 1.6593611434450661, 1.6593611434450661});
+    const MbNurbs a =
+        FromText(3,
+                 {{-31.746338978972517, -41.560544797595576},
+                  {-30.937656702690941, -20.138372759162213},
+                  {-9.4947117221837871, 0.96313078813083308},
+                  {-14.596513112286388, -1.3200433421699103},
+                  {42.894226122575674, 19.022812590702799}},
+                 {0.79896702103357398, 3.3761645913471967, 1.3777155085871962, 4.3263609348585881,
+                  0.29311502857385308},
+                 {-2.9646815462215859, -2.9646815462215859, -2.9646815462215859, -1.4799427487328327,
+                  0.32126624991715569, 1.6593611434450661, 1.6593611434450661, 1.6593611434450661});
     const double lo = 0.32126624991715569, hi = 0.81186576248299502;
     MbNurbs b;
     ASSERT_TRUE(a.NurbsPlus(b, lo, hi));
@@ -276,21 +307,18 @@ TEST(Twins, PieceThatLoopsBackIsOneCommonStretch) {
 // curve's end record began a second stretch over the first (each end given
 // twice).
 TEST(Twins, WeightedTwinOfAFastCurveIsOneCommonStretch) {
-    const std::vector<MbCartPoint> pts = {{40.651126222215055, 13.715998509990072},
-                                          {-6.3281683039538166, -48.054227407596635},
-                                          {73.983087930051141, 51.445846411036825},
-                                          {1.6776869873194471, -13.859686435486609},
-                                          {-66.499184971406478, 46.368037960248671},
-                                          {-13.16516256601264, 35.071595871074351},
-                                          {25.551140074317416, -48.824429977217846}};
-    const std::vector<double> w = {1.2129476511080659, 1.3701260161855466, 0.59193200503590859,
-                                   0.44397406391574012, 3.137622588459938, 0.21718905115325754,
+    const std::vector<MbCartPoint> pts = {
+        {40.651126222215055, 13.715998509990072},  {-6.3281683039538166, -48.054227407596635},
+        {73.983087930051141, 51.445846411036825},  {1.6776869873194471, -13.859686435486609},
+        {-66.499184971406478, 46.368037960248671}, {-13.16516256601264, 35.071595871074351},
+        {25.551140074317416, -48.824429977217846}};
+    const std::vector<double> w = {1.2129476511080659,  1.3701260161855466, 0.59193200503590859,
+                                   0.44397406391574012, 3.137622588459938,  0.21718905115325754,
                                    0.84037158626485919};
-    const std::vector<double> knots = {2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
-                                       2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
-                                       3.3959962208941605, 4.3110772726047104, 4.3110772726047104,
-                                       4.3110772726047104, 4.3110772726047104, 4.3110772726047104,
-                                       4.3110772726047104};
+    const std::vector<double> knots = {
+        2.3439865566130802, 2.3439865566130802, 2.3439865566130802, 2.3439865566130802, 2.3439865566130802,
+        2.3439865566130802, 3.3959962208941605, 4.3110772726047104, 4.3110772726047104, 4.3110772726047104,
+        4.3110772726047104, 4.3110772726047104, 4.3110772726047104};
     const MbNurbs a = FromText(6, pts, w, knots);
     for (int e = -6; e <= 10; ++e) {
         const double f = 1.37 * std::pow(10.0, e / 2.0);
@@ -306,26 +334,37 @@ namespace {
 
 // The representation changes of the table.
 enum class Change {
-    knotAt,     // a knot inserted at an inner knot
-    knotBeside, // a knot inserted 1e-9 .. 1e-3 of a span beside one
-    elevated,   // the order raised by 1 or 2
-    reversed,   // run the other way
-    piece,      // the piece from a knot to a place farther on
-    weighted,   // every weight times 1e-3 .. 1e5
-    arc,        // an arc against itself as a rational quadratic
-    polyline,   // a polyline against itself as an order 2 NURBS
-    moved,      // moved 1e-12 .. 1e-6 of the size along a normal
-    offset,     // offset by 1e-12 .. 1e-6 of the size
-    closed,     // a closed NURBS with a knot inserted, its order raised or its weights scaled
-    circle,     // a circle against itself as a closed rational quadratic
-    ring,       // a closed polyline against itself as a closed order 2 NURBS
+    knotAt,      // a knot inserted at an inner knot
+    knotBeside,  // a knot inserted 1e-9 .. 1e-3 of a span beside one
+    elevated,    // the order raised by 1 or 2
+    reversed,    // run the other way
+    piece,       // the piece from a knot to a place farther on
+    weighted,    // every weight times 1e-3 .. 1e5
+    arc,         // an arc against itself as a rational quadratic
+    polyline,    // a polyline against itself as an order 2 NURBS
+    moved,       // moved 1e-12 .. 1e-6 of the size along a normal
+    offset,      // offset by 1e-12 .. 1e-6 of the size
+    closed,      // a closed NURBS with a knot inserted, its order raised or its weights scaled
+    circle,      // a circle against itself as a closed rational quadratic
+    ring,        // a closed polyline against itself as a closed order 2 NURBS
     closedPiece, // a piece of a closed NURBS (across its seam or not) against the curve
     arcOfCircle, // an arc on part of a circle against the circle
     count
 };
-const char* const kChangeNames[] = {"knot at a knot", "knot beside a knot", "elevated", "reversed", "piece",
-                                    "weighted", "arc", "polyline", "moved", "offset",
-                                    "closed", "circle", "ring", "piece of a closed curve",
+const char* const kChangeNames[] = {"knot at a knot",
+                                    "knot beside a knot",
+                                    "elevated",
+                                    "reversed",
+                                    "piece",
+                                    "weighted",
+                                    "arc",
+                                    "polyline",
+                                    "moved",
+                                    "offset",
+                                    "closed",
+                                    "circle",
+                                    "ring",
+                                    "piece of a closed curve",
                                     "arc of a circle"};
 
 // A pair of the table: the curve, its twin, a's parameters of the common
@@ -424,7 +463,8 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
         // LengthEps): a twin farther than the rounding from the curve
         // anywhere is no twin.
         std::vector<double> at;
-        for (int i = 0; i <= 400; ++i) at.push_back(twin.GetTMin() + (twin.GetTMax() - twin.GetTMin()) * (i / 400.0));
+        for (int i = 0; i <= 400; ++i)
+            at.push_back(twin.GetTMin() + (twin.GetTMax() - twin.GetTMin()) * (i / 400.0));
         const SArray<double>& knots = twin.GetKnots();
         for (uint32_t i = 0; i < knots.Count(); ++i) {
             at.push_back(knots[i]);
@@ -460,7 +500,8 @@ bool DrawPair(CurveGenerator& gen, Change change, TwinPair& pair) {
             if (inner.empty()) return false;
             double t = inner[size_t(gen.Int(0, int(inner.size()) - 1))];
             if (change == Change::knotBeside) {
-                const double delta = LogUniform(gen, 1e-9, 1e-3) * (pair.hi - pair.lo) / double(inner.size() + 1);
+                const double delta =
+                    LogUniform(gen, 1e-9, 1e-3) * (pair.hi - pair.lo) / double(inner.size() + 1);
                 t += gen.Chance(0.5) ? delta : -delta;
             }
             if (twin.InsertKnots(t, gen.Int(1, k - 1), 0.0) == 0) return false;
@@ -723,11 +764,12 @@ TEST(Twins, RandomRepresentationChanges) {
         EXPECT_EQ(n.Faults(), 0) << n.first;
         faults += n.Faults();
         char line[240];
-        std::snprintf(line, sizeof line,
-                      "%s: %d pairs, %d differ, %d not first, %d many, %d off, %d lost end, %d inside, %d false "
-                      "crossings\n",
-                      kChangeNames[i], n.pairs, n.differ, n.notFirst, n.many, n.off, n.lostEnd, n.inside,
-                      n.falseCrossing);
+        std::snprintf(
+            line, sizeof line,
+            "%s: %d pairs, %d differ, %d not first, %d many, %d off, %d lost end, %d inside, %d false "
+            "crossings\n",
+            kChangeNames[i], n.pairs, n.differ, n.notFirst, n.many, n.off, n.lostEnd, n.inside,
+            n.falseCrossing);
         table += line;
         if (std::getenv("Z5_PROPERTY_CURVES") && !n.first.empty()) table += "  first: " + n.first + "\n";
     }
@@ -765,7 +807,8 @@ TEST(Twins, NarrowBumpsAcrossALineKeepTheirCrossings) {
             // The bump crosses the line midway between its two poles.
             const double x = 0.1 * (b + 0.5);
             bool crossing = false;
-            for (const Meeting& m : got) crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
+            for (const Meeting& m : got)
+                crossing = crossing || (m.state == 0 && std::fabs(m.p.x - x) <= 0.05);
             EXPECT_TRUE(crossing) << "bump at " << x << ", " << got.size() << " points";
         }
     }
@@ -823,18 +866,19 @@ namespace twins_test {
 // crosses the curve there; elsewhere the two are one geometry to the
 // tolerance, met in a common stretch by their two ends. Both orders alike.
 TEST(Twins, OffsetBeyondATightTurnCrossesOnlyThere) {
-    const MbNurbs a = FromText(4,
-                               {{15.576398178171303, 13.015510043125019},
-                                {-36.735531842464184, -43.274510918180766},
-                                {-20.364950256407308, 13.358989563861975},
-                                {-0.69985914012876549, 42.086317701703649},
-                                {35.78363849103232, -3.9945335128859369},
-                                {15.405302879983736, -48.111417839101513},
-                                {26.787413879583369, -14.012318407196943}},
-                               {1, 1, 1, 1, 1, 1, 1},
-                               {-1.9718089402532906, -1.9718089402532906, -1.9718089402532906, -1.9718089402532906,
-                                -0.11566692032444514, -0.11566692032444514, 1.6144401195439655, 2.5224340966461849,
-                                2.5224340966461849, 2.5224340966461849, 2.5224340966461849});
+    const MbNurbs a =
+        FromText(4,
+                 {{15.576398178171303, 13.015510043125019},
+                  {-36.735531842464184, -43.274510918180766},
+                  {-20.364950256407308, 13.358989563861975},
+                  {-0.69985914012876549, 42.086317701703649},
+                  {35.78363849103232, -3.9945335128859369},
+                  {15.405302879983736, -48.111417839101513},
+                  {26.787413879583369, -14.012318407196943}},
+                 {1, 1, 1, 1, 1, 1, 1},
+                 {-1.9718089402532906, -1.9718089402532906, -1.9718089402532906, -1.9718089402532906,
+                  -0.11566692032444514, -0.11566692032444514, 1.6144401195439655, 2.5224340966461849,
+                  2.5224340966461849, 2.5224340966461849, 2.5224340966461849});
 
     // The offset into the turn by more than its radius, out of it, and into
     // it by less than its radius.
@@ -899,6 +943,168 @@ TEST(Twins, OpenCurveOnPartOfAClosedOneIsOneCommonStretch) {
         ASSERT_FALSE(c.piece->IsClosed());
         ExpectCommonStretch(*c.piece, *c.whole, c.piece->GetTMin(), c.piece->GetTMax());
     }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// Curves that share a stretch inside both and part at its ends, at an
+// angle or tangentially: polylines (order 2 NURBS) along one segment, a
+// segment along part of it, cubics with a straight span on one line (its
+// knots 1 and 2, at 23/12 and 37/12 along it), and a segment on part of
+// that span. Each pair meets in the stretch from where the curves meet to
+// where they part, given by its two ends (their places exact), in either
+// order. The walk along a common stretch found its ends only at curve
+// ends: these were left to the merge, which dropped the touches inside.
+TEST(Twins, CurvesThatPartMeetInTheStretchTheyShare) {
+    const MbNurbs up(2, Pts({{0, 1}, {1, 0}, {3, 0}, {4, 1}}), false);
+    const MbNurbs down(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, -1}}), false);
+    const MbNurbs across(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, 2}}), false);
+    const MbNurbs segment(2, Pts({{2, 0}, {5, 0}}), false);
+    const MbNurbs cubicUp(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const MbNurbs cubicDown(4, Pts({{0, -2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const struct {
+        const char* what;
+        const MbNurbs &a, &b;
+        MbCartPoint from, to; // the stretch's ends
+    } cases[] = {
+        {"polylines leaving to either side", up, down, {1, 0}, {3, 0}},
+        {"polylines leaving to one side", up, across, {1, 0}, {3, 0}},
+        {"a segment on a polyline", up, segment, {2, 0}, {3, 0}},
+        {"cubics with a straight span", cubicUp, cubicDown, {23.0 / 12.0, 0}, {37.0 / 12.0, 0}},
+        {"a segment on a straight span", cubicUp, segment, {2, 0}, {37.0 / 12.0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectStretchBetween(c.a, c.b, c.from, c.to);
+    }
+}
+
+// An open rational quadratic on part of a circle (the circle, and its
+// rational form, whose ends meet at (1, 0)) that then leaves it: a quarter
+// from (1, 0) to (0, 1), or half from (0, -1) across the circle's seam
+// (not across the ends of the rational form: those end a stretch), then a
+// segment at an angle or along the tangent; one that comes onto the circle
+// along its tangent first. An open cubic on part of a closed cubic that
+// leaves it along the tangent or at an angle. Each pair meets in the
+// stretch the open curve lies on the closed one, given by its two ends
+// (poles of the open curve), in either order.
+TEST(Twins, OpenCurveThatLeavesAClosedOneMeetsItInTheStretchOnIt) {
+    const MbCircle round(MbCartPoint(0, 0), 1.0);
+    MbNurbs circle;
+    ASSERT_TRUE(round.Nurbs(circle, false));
+    const double h = std::sqrt(0.5);
+    auto quadratic = [](std::vector<MbCartPoint> pts, std::vector<double> wts, std::vector<double> knots) {
+        return FromText(3, pts, wts, knots);
+    };
+    const MbNurbs atAngle =
+        quadratic({{1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}}, {1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 2});
+    const MbNurbs alongTangent =
+        quadratic({{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-2, 1}}, {1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 2});
+    const MbNurbs acrossSeam = quadratic({{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                         {1, h, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    const MbNurbs onAndOff = quadratic({{1, -1}, {1, -0.5}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                       {1, 1, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    // A cubic piece of the closed cubic from its parameter 0 to 1.5, its end
+    // poles on the ring, then a straight span from the last pole, along the
+    // last leg (the tangent) or turned from it.
+    const MbNurbs ring = ClosedCubic(false);
+    MbNurbs piece;
+    ASSERT_TRUE(ring.NurbsPlus(piece, 0.0, 1.5));
+    auto leaving = [&](double turn) {
+        const SArray<MbCartPoint>& p = piece.GetPoints();
+        const SArray<double>& k = piece.GetKnots();
+        std::vector<MbCartPoint> pts(p.begin(), p.end());
+        const MbCartPoint last = pts.back();
+        const MbVector leg = last - pts[pts.size() - 2];
+        const MbVector d(leg.x * std::cos(turn) - leg.y * std::sin(turn),
+                         leg.x * std::sin(turn) + leg.y * std::cos(turn));
+        for (const double f : {1.0, 2.0, 3.0}) pts.push_back(last + d * f);
+        std::vector<double> knots(k.begin(), k.end() - 1);
+        for (int i = 0; i < 4; ++i) knots.push_back(k[k.Count() - 1] + 1.0);
+        return FromText(4, pts, std::vector<double>(pts.size(), 1.0), knots);
+    };
+    const MbNurbs cubicAlong = leaving(0.0), cubicTurned = leaving(0.5);
+    const MbCartPoint pieceStart = piece.GetPoints()[0],
+                      pieceEnd = piece.GetPoints()[piece.GetPoints().Count() - 1];
+    const struct {
+        const char* what;
+        const MbNurbs& open;
+        const MbCurve2D& closed;
+        MbCartPoint from, to; // the stretch's ends
+    } cases[] = {
+        {"leaving at an angle", atAngle, circle, {1, 0}, {0, 1}},
+        {"leaving along the tangent", alongTangent, circle, {1, 0}, {0, 1}},
+        {"coming on along the tangent", onAndOff, circle, {1, 0}, {0, 1}},
+        {"leaving a circle at an angle", atAngle, round, {1, 0}, {0, 1}},
+        {"leaving a circle along the tangent", alongTangent, round, {1, 0}, {0, 1}},
+        {"across a circle's seam", acrossSeam, round, {0, -1}, {0, 1}},
+        {"a cubic leaving along the tangent", cubicAlong, ring, pieceStart, pieceEnd},
+        {"a cubic leaving at an angle", cubicTurned, ring, pieceStart, pieceEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.open.IsClosed());
+        ExpectStretchBetween(c.open, c.closed, c.from, c.to);
+    }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// Splines that lie on the x axis over a span (their knots at 1.5 and 2.5,
+// or 23/12 and 37/12) and leave it along it at the knots, from and to one
+// side or across; one that starts on the axis and crosses it beyond. With
+// the axis as a line or as a long segment, in either order: the stretch is
+// given by its two ends and nothing beside them, one of them a crossing
+// where the spline passes to the other side, both touches where it comes
+// back; a crossing beyond the stretch stays one point.
+TEST(Twins, SplineLeavingALineAlongItAtAKnotMeetsItInTheStretch) {
+    const MbNurbs cubicAcross(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const MbNurbs cubicBack(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const MbNurbs quadraticAcross(3, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, -2}}), false);
+    const MbNurbs quadraticBack(3, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 2}}), false);
+    const MbNurbs fromStart(4, Pts({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}, {6, 2}}), false);
+    const MbLine line(MbCartPoint(0, 0), MbDirection(1, 0));
+    const MbNurbs segment(2, Pts({{-1, 0}, {9, 0}}), false);
+    const struct {
+        const char* what;
+        const MbNurbs& spline;
+        double from, to; // the x of the stretch's ends
+        int crossings;   // of the two ends
+        double beyond;   // the x of a crossing beyond the stretch, else 0
+    } cases[] = {
+        {"a cubic across", cubicAcross, 23.0 / 12.0, 37.0 / 12.0, 1, 0.0},
+        {"a cubic back", cubicBack, 23.0 / 12.0, 37.0 / 12.0, 0, 0.0},
+        {"a quadratic across", quadraticAcross, 1.5, 2.5, 1, 0.0},
+        {"a quadratic back", quadraticBack, 1.5, 2.5, 0, 0.0},
+        {"from the start, then across", fromStart, 1.0, 35.0 / 12.0, 0, 5.3974751931569154},
+    };
+    for (const auto& c : cases)
+        for (const MbCurve2D* axis :
+             {static_cast<const MbCurve2D*>(&line), static_cast<const MbCurve2D*>(&segment)})
+            for (const bool bFirst : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (axis == &line ? ", the line" : ", the segment") +
+                             (bFirst ? ", second first" : ", in order"));
+                const std::vector<Meeting> got = Meetings(c.spline, *axis, bFirst);
+                ASSERT_EQ(got.size(), c.beyond != 0.0 ? 3u : 2u);
+                int ends = 0, crossings = 0;
+                for (const Meeting& m : got) {
+                    EXPECT_LE(std::fabs(m.p.y), 1e-14);
+                    EXPECT_LE(PointAt(c.spline, m.ta).DistanceToPoint(m.p), 1e-12);
+                    if (std::fabs(m.p.x - c.beyond) <= 1e-9) {
+                        EXPECT_EQ(m.state, 0);
+                        continue;
+                    }
+                    EXPECT_LE(std::min(std::fabs(m.p.x - c.from), std::fabs(m.p.x - c.to)), 1e-14) << m.p.x;
+                    ++ends;
+                    crossings += m.state == 0;
+                }
+                EXPECT_EQ(ends, 2);
+                EXPECT_EQ(crossings, c.crossings);
+            }
 }
 
 } // namespace twins_test
