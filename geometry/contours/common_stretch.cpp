@@ -553,12 +553,8 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
 
 // The records [from, end) with their curves exchanged (t1 and curve1 on
 // the second curve).
-void ExchangeCurves(SArray<MbCrossPoint>& result, uint32_t from, uint32_t end) {
-    for (uint32_t k = from; k < end; ++k) {
-        MbCrossPoint& r = result[k];
-        std::swap(r.t1, r.t2);
-        std::swap(r.curve1, r.curve2);
-    }
+void ExchangeCurvesOf(SArray<MbCrossPoint>& result, uint32_t from, uint32_t end) {
+    for (uint32_t k = from; k < end; ++k) ExchangeCurves(result[k]);
 }
 
 // JoinCommonStretches of a pair whose first curve is open.
@@ -655,7 +651,7 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
     if (c1->IsClosed() && c2->IsClosed()) return;
     // Walked along the open curve, across the seam of a closed one.
     const bool exchanged = c1->IsClosed();
-    if (exchanged) ExchangeCurves(result, from, end);
+    if (exchanged) ExchangeCurvesOf(result, from, end);
     JoinAlong(result, from, tol);
-    if (exchanged) ExchangeCurves(result, from, result.Count());
+    if (exchanged) ExchangeCurvesOf(result, from, result.Count());
 }

@@ -228,6 +228,11 @@ MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b) {
     return MbCartPoint((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
 }
 
+void ExchangeCurves(MbCrossPoint& r) {
+    std::swap(r.t1, r.t2);
+    std::swap(r.curve1, r.curve2);
+}
+
 double SpreadBeforeBox(const MbCurve2D& c) {
     const auto* offset = dynamic_cast<const MbOffsetCurve*>(&c);
     const double tmin = c.GetTMin(), tmax = c.GetTMax();

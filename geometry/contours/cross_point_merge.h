@@ -189,6 +189,10 @@ double ContactTolerance(double size);
 // between the curves' points a and b of each curve.
 MbCartPoint Midway(const MbCartPoint& a, const MbCartPoint& b);
 
+// The record as the other curve sees it: the parameters and the curves
+// exchanged.
+void ExchangeCurves(MbCrossPoint& r);
+
 // A lower bound of the diagonal of an offset's box while the box is not
 // measured (measuring it searches the basis for tangents, over offsets of
 // nested contours thousands of evaluations): the spread of points evenly

@@ -113,11 +113,6 @@ int Filter(MbCrossPoint* result, int n, Keep keep) {
     return kept;
 }
 
-void ExchangeCurves(MbCrossPoint& cp) {
-    std::swap(cp.t1, cp.t2);
-    std::swap(cp.curve1, cp.curve2);
-}
-
 template <class Meet>
 void PolylineEdges(const MbPolyline& polyline, SArray<MbCrossPoint>& result, Meet meet) {
     const SArray<MbCartPoint>& pts = polyline.GetPoints();
