@@ -1738,9 +1738,7 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
     IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result);
     if (!exchanged) return;
     for (uint32_t k = before; k < result.Count(); ++k) {
-        MbCrossPoint& r = result[k];
-        std::swap(r.t1, r.t2);
-        std::swap(r.curve1, r.curve2);
+        ExchangeCurves(result[k]);
     }
 }
 
@@ -1808,9 +1806,7 @@ bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
         if (SegmentCurve(seg, other, result)) {
             if (!segFirst) {
                 for (uint32_t k = firstNew; k < result.Count(); ++k) {
-                    MbCrossPoint& r = result[k];
-                    std::swap(r.t1, r.t2);
-                    std::swap(r.curve1, r.curve2);
+                    ExchangeCurves(result[k]);
                 }
             }
             return true;
@@ -1835,8 +1831,7 @@ bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCro
         r.curve1 = c1;
         r.curve2 = c2;
         if (exchanged) {
-            std::swap(r.t1, r.t2);
-            std::swap(r.curve1, r.curve2);
+            ExchangeCurves(r);
         }
     }
     if (result.Count() > firstNew && (a == ik_Arc || a == ik_EllipseArc || b == ik_Arc || b == ik_EllipseArc))
