@@ -1,7 +1,9 @@
 #include "geometry/contours/common_stretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -136,23 +138,68 @@ double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
 
 // The breaks and knots of the curves of one pair (CurveBreakParams), found
 // once for all the walks from the pair's records: a spline measures its
-// derivatives at every knot for them.
+// derivatives at every knot for them. So are the lists the walks go
+// through: a curve's breaks with an end of it, ascending, and the places
+// another curve may be parted from at (its breaks, and its ends where it
+// is open) with its points there.
 class PairBreaks {
 public:
-    const std::vector<double>& Of(const MbCurve2D& c) {
-        for (Known& k : known_)
-            if (k.curve == &c) return k.params;
-        Known& k = known_[known_[0].curve ? 1 : 0];
-        k.curve = &c;
-        k.params = CurveBreakParams(c);
-        return k.params;
+    struct Place {
+        double t;
+        MbCartPoint p;
+    };
+
+    const std::vector<double>& Of(const MbCurve2D& c) { return Find(c).params; }
+
+    const std::vector<double>& WithEnd(const MbCurve2D& c, double end) {
+        Known& k = Find(c);
+        const uint64_t key = std::bit_cast<uint64_t>(end);
+        for (Ended& e : k.ended)
+            if (e.given && e.key == key) return e.params;
+        Ended& e = k.ended[k.ended[0].given ? 1 : 0];
+        e.given = true;
+        e.key = key;
+        e.params = k.params;
+        e.params.push_back(end);
+        std::sort(e.params.begin(), e.params.end());
+        return e.params;
+    }
+
+    const std::vector<Place>& PlacesOf(const MbCurve2D& o) {
+        Known& k = Find(o);
+        if (!k.placed) {
+            std::vector<double> at = k.params;
+            if (!o.IsClosed()) at.insert(at.end(), {o.GetTMin(), o.GetTMax()});
+            for (const double t : at) k.places.push_back({t, PointAt(o, t)});
+            k.placed = true;
+        }
+        return k.places;
     }
 
 private:
+    struct Ended {
+        bool given = false;
+        uint64_t key = 0;
+        std::vector<double> params;
+    };
     struct Known {
         const MbCurve2D* curve = nullptr;
         std::vector<double> params;
+        Ended ended[2];
+        bool placed = false;
+        std::vector<Place> places;
     };
+
+    Known& Find(const MbCurve2D& c) {
+        for (Known& k : known_)
+            if (k.curve == &c) return k;
+        Known& k = known_[known_[0].curve ? 1 : 0];
+        k = Known{};
+        k.curve = &c;
+        k.params = CurveBreakParams(c);
+        return k;
+    }
+
     Known known_[2];
 };
 
@@ -165,11 +212,8 @@ StretchPlace PartInPiece(const MbCurve2D& c, const MbCurve2D& o, const StretchPl
     const MbCartPoint p = PointAt(c, at.t1);
     const double chord = StretchLength(c, std::min(at.t1, n), std::max(at.t1, n), HUGE_VAL) + fine;
     StretchPlace farthest = at;
-    std::vector<double> breaks = known.Of(o);
-    if (!o.IsClosed()) breaks.insert(breaks.end(), {o.GetTMin(), o.GetTMax()});
-    for (const double t : breaks) {
+    for (const auto& [t, q] : known.PlacesOf(o)) {
         if (o.IsClosed() && (t == o.GetTMin() || t == o.GetTMax())) continue; // the seam
-        const MbCartPoint q = PointAt(o, t);
         if (!(q.DistanceToPoint(p) <= chord)) continue;
         // A break of o at the piece's start: the place on o exactly.
         if (farthest.t1 == at.t1 && q.DistanceToPoint(p) <= fine) farthest.t2 = t;
@@ -214,10 +258,7 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
     // The places the curves may part at on c: its breaks and knots, and its
     // end. A curve that leaves the other along its tangent stays within
     // fine a little past such a place; a record there is not the place.
-    const std::vector<double>& own = known.Of(c);
-    std::vector<double> breaks = own;
-    breaks.push_back(end);
-    std::sort(breaks.begin(), breaks.end());
+    const std::vector<double>& breaks = known.WithEnd(c, end);
     auto isBreak = [&](double t) { return std::binary_search(breaks.begin(), breaks.end(), t); };
     at = {from, v};
     double width = (c.GetTMax() - c.GetTMin()) / kCommonWalkSteps;
@@ -236,7 +277,7 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
     for (double start = from; start != end; width *= 2.0) {
         const double stop = std::fabs(end - start) <= width ? end : start + dir * width;
         std::vector<double> nodes =
-            CurveSmoothNodes(c, std::min(start, stop), std::max(start, stop), Math::deviateSag, own);
+            CurveSmoothNodes(c, std::min(start, stop), std::max(start, stop), Math::deviateSag, known.Of(c));
         if (nodes.empty()) nodes.push_back(stop); // CurveSmoothNodes holds both ends
         if (dir < 0) std::reverse(nodes.begin(), nodes.end());
         for (const double n : nodes) {
