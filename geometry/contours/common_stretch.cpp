@@ -535,13 +535,22 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol)) return WalkFound::refused;
     // Both ways: a bump of either curve between the places looked at on
     // the other would not be seen from them. Along a closed b, which way it
-    // runs along a is told by the tangents amid the stretch; a stretch
-    // across its seam is looked at from a alone.
+    // runs along a is told by the tangents amid the stretch, at the foot of
+    // a's middle there: the nearest of those from the ends' places on b,
+    // from a's own parameter and from the middles of b's two ways round
+    // between the ends (across its seam, the ends' places and a's lie a
+    // period apart). A stretch across the seam is looked at from a alone.
     bool reversed = hi.t2 < lo.t2;
     if (b.IsClosed()) {
-        const double mid = 0.5 * (lo.t1 + hi.t1);
+        const double mid = 0.5 * (lo.t1 + hi.t1), bMin = b.GetTMin(), period = b.GetTMax() - bMin;
+        auto wrapped = [&](double t) {
+            return period > 0.0 ? t - period * std::floor((t - bMin) / period) : t;
+        };
+        const double ahead = wrapped(lo.t2 + 0.5 * wrapped(bMin + hi.t2 - lo.t2) - 0.5 * bMin),
+                     back = wrapped(ahead + 0.5 * period);
         double u = lo.t2;
-        GapAt(a, b, mid, u);
+        MbCartPoint foot = PointAt(b, u);
+        NearerFoot(b, PointAt(a, mid), {lo.t2, hi.t2, mid, ahead, back}, u, foot);
         reversed = FirstDerAt(a, mid).Dot(FirstDerAt(b, u)) < 0.0;
         if (reversed != (hi.t2 < lo.t2)) return WalkFound::found;
     }
