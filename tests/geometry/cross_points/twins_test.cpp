@@ -1047,8 +1047,10 @@ TEST(Twins, CurvesThatPartMeetInTheStretchTheyShare) {
 // An open rational quadratic on part of a circle (the circle, and its
 // rational form, whose ends meet at (1, 0)) that then leaves it: a quarter
 // from (1, 0) to (0, 1), or half from (0, -1) across the circle's seam
-// (not across the ends of the rational form: those end a stretch), then a
-// segment at an angle or along the tangent; one that comes onto the circle
+// and across the ends of the rational form (an open curve that closes on
+// itself there along one tangent: the stretch goes on over them; it was
+// given as one stretch up to them, every point beyond left as found), then
+// a segment at an angle or along the tangent; one that comes onto the circle
 // along its tangent first. An open cubic on part of a closed cubic that
 // leaves it along the tangent or at an angle. Each pair meets in the
 // stretch the open curve lies on the closed one, given by its two ends
@@ -1103,6 +1105,7 @@ TEST(Twins, OpenCurveThatLeavesAClosedOneMeetsItInTheStretchOnIt) {
         {"leaving a circle at an angle", atAngle, round, {1, 0}, {0, 1}},
         {"leaving a circle along the tangent", alongTangent, round, {1, 0}, {0, 1}},
         {"across a circle's seam", acrossSeam, round, {0, -1}, {0, 1}},
+        {"across the ends of a circle's rational form", acrossSeam, circle, {0, -1}, {0, 1}},
         {"a cubic leaving along the tangent", cubicAlong, ring, pieceStart, pieceEnd},
         {"a cubic leaving at an angle", cubicTurned, ring, pieceStart, pieceEnd},
     };
@@ -1168,6 +1171,52 @@ TEST(Twins, SplineLeavingALineAlongItAtAKnotMeetsItInTheStretch) {
                 EXPECT_EQ(ends, 2);
                 EXPECT_EQ(crossings, c.crossings);
             }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// The pass that joins common stretches, handed touches along an open
+// quadratic that runs on a circle's rational form (open, its ends meeting
+// at (1, 0) along one tangent) from (0, -1) over those ends to (0, 1) and
+// then leaves it, either curve first: one stretch from (0, -1) to (0, 1),
+// given by its two ends, whichever curve it walks along.
+TEST(Twins, StretchOverTheEndsOfACurveThatClosesOnItselfIsOne) {
+    const MbCircle round(MbCartPoint(0, 0), 1.0);
+    MbNurbs circle;
+    ASSERT_TRUE(round.Nurbs(circle, false));
+    ASSERT_FALSE(circle.IsClosed());
+    const double h = std::sqrt(0.5);
+    const MbNurbs open = FromText(3, {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                  {1, h, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    const double tol = ContactTolerance(PairExtent(open, circle));
+    for (const bool circleFirst : {false, true}) {
+        SCOPED_TRACE(circleFirst ? "circle first" : "open first");
+        const MbCurve2D& c1 = circleFirst ? static_cast<const MbCurve2D&>(circle) : open;
+        const MbCurve2D& c2 = circleFirst ? static_cast<const MbCurve2D&>(open) : circle;
+        SArray<MbCrossPoint> records;
+        for (const double t : {0.5, 1.0, 1.5}) {
+            MbCrossPoint r;
+            r.curve1 = &c1;
+            r.curve2 = &c2;
+            r.p = PointAt(open, t);
+            r.t1 = c1.PointProjection(r.p);
+            r.t2 = c2.PointProjection(r.p);
+            r.state = 1;
+            records.Add(r);
+        }
+        JoinCommonStretches(records, 0, tol);
+        ASSERT_EQ(records.Count(), 2u);
+        for (const MbCrossPoint& r : records) {
+            EXPECT_LE(
+                std::min(r.p.DistanceToPoint(MbCartPoint(0, -1)), r.p.DistanceToPoint(MbCartPoint(0, 1))),
+                1e-14)
+                << r.p.x << ", " << r.p.y;
+            EXPECT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), 1e-14);
+            EXPECT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), 1e-14);
+        }
+    }
 }
 
 } // namespace twins_test
