@@ -698,46 +698,56 @@ bool OffsetLoopsOverATurn(const MbCurve2D& a, double d) {
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
 // from their foot on a, beyond `beyond`; b's points from 4 tol of its length
-// away out to a 64th of its range, doubling). A side where b stays within
+// away out to a 64th of its range, doubling, and between). A side where b stays within
 // `beyond` of a, runs off its end or has no foot found, tells nothing, and
 // the crossing stands. A copy moved beyond the tolerance, or an offset,
 // meets the curve where the curve turns within the move (a tight turn, a
 // cusp's other arm), and crosses it there.
 bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol, double beyond) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
+    // The side of b's point h from tb the way dir: +1 or -1 beyond
+    // `beyond`, 0 within it, kNone where the point runs off b or has no foot.
+    constexpr int kNone = 2;
+    auto sideAt = [&](double dir, double h) {
+        const double s = tb + dir * h;
+        if (s < b.GetTMin() || s > b.GetTMax()) return kNone;
+        const MbCartPoint q = PointAt(b, s);
+        // The nearest of the feet from ta and from ta moved on by the
+        // step either way (b may run with a or against it there: a
+        // copy's arm across the other arm of a cusp), else the one from
+        // b's own parameter (a copy's own place, whose foot at a cusp is
+        // the other arm's).
+        bool found = false;
+        MbCartPoint foot;
+        MbVector d;
+        for (const double from : {ta, ta + h, ta - h, s}) {
+            if (found && from == s) break;
+            double v = std::clamp(from, a.GetTMin(), a.GetTMax());
+            const MbCartPoint f = LocalFoot(a, q, v);
+            const MbVector e = FirstDerAt(a, v);
+            if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
+            if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
+            found = true;
+            foot = f;
+            d = e;
+        }
+        if (!found) return kNone;
+        const double sep = d.Cross(q - foot) / d.Length();
+        return std::fabs(sep) > beyond ? (sep > 0.0 ? 1 : -1) : 0;
+    };
+    // Out to each doubling step and at eighths of the way between two: a
+    // dip of b beyond `beyond` between two crossings close together may
+    // lie between two doubling steps, and the side beyond it is the
+    // other crossing's.
     int sides[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const double dir = k == 0 ? -1.0 : 1.0;
-        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach; h *= 2.0) {
-            const double s = tb + dir * h;
-            if (s < b.GetTMin() || s > b.GetTMax()) break;
-            const MbCartPoint q = PointAt(b, s);
-            // The nearest of the feet from ta and from ta moved on by the
-            // step either way (b may run with a or against it there: a
-            // copy's arm across the other arm of a cusp), else the one from
-            // b's own parameter (a copy's own place, whose foot at a cusp is
-            // the other arm's).
-            bool found = false;
-            MbCartPoint foot;
-            MbVector d;
-            for (const double from : {ta, ta + h, ta - h, s}) {
-                if (found && from == s) break;
-                double v = std::clamp(from, a.GetTMin(), a.GetTMax());
-                const MbCartPoint f = LocalFoot(a, q, v);
-                const MbVector e = FirstDerAt(a, v);
-                if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
-                if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
-                found = true;
-                foot = f;
-                d = e;
-            }
-            if (!found) break;
-            const double sep = d.Cross(q - foot) / d.Length();
-            if (std::fabs(sep) > beyond) {
-                sides[k] = sep > 0.0 ? 1 : -1;
-                break;
-            }
-        }
+        int side = 0;
+        double last = 0.0;
+        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach && side == 0; last = h, h *= 2.0)
+            for (int j = last > 0.0 ? 1 : 8; j <= 8 && side == 0; ++j)
+                side = sideAt(dir, last + (h - last) * (j / 8.0));
+        sides[k] = side == kNone ? 0 : side;
     }
     return sides[0] == 0 || sides[1] == 0 || sides[0] != sides[1];
 }
