@@ -112,6 +112,19 @@ StretchCheck CheckStretch(const MbCurve2D& a, const std::vector<Meeting>& got, d
     return c;
 }
 
+// A touch of c1 and c2 at their parameters t1 and t2, at p.
+MbCrossPoint TouchRecord(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
+                         const MbCartPoint& p) {
+    MbCrossPoint r;
+    r.curve1 = &c1;
+    r.curve2 = &c2;
+    r.t1 = t1;
+    r.t2 = t2;
+    r.p = p;
+    r.state = 1;
+    return r;
+}
+
 MbNurbs FromText(int k, const std::vector<MbCartPoint>& pts, const std::vector<double>& wts,
                  const std::vector<double>& knots) {
     SArray<MbCartPoint> p;
@@ -914,14 +927,9 @@ TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
         // The ends and a touch on the flat between the second and third
         // bumps (x 50, the wave's parameter 499.5, the line's 0.5).
         for (const double share : {0.0, 0.5, 1.0}) {
-            MbCrossPoint r;
-            r.curve1 = &c1;
-            r.curve2 = &c2;
-            r.t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
-            r.t2 = c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share;
-            r.p = PointAt(c1, r.t1);
-            r.state = 1;
-            records.Add(r);
+            const double t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
+            records.Add(TouchRecord(c1, c2, t1, c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share,
+                                    PointAt(c1, t1)));
         }
         JoinCommonStretches(records, 0, tol);
         // The touch is no point inside a stretch from end to end.
@@ -1207,14 +1215,8 @@ TEST(Twins, StretchOverTheEndsOfACurveThatClosesOnItselfIsOne) {
         const MbCurve2D& c2 = circleFirst ? static_cast<const MbCurve2D&>(open) : circle;
         SArray<MbCrossPoint> records;
         for (const double t : {0.5, 1.0, 1.5}) {
-            MbCrossPoint r;
-            r.curve1 = &c1;
-            r.curve2 = &c2;
-            r.p = PointAt(open, t);
-            r.t1 = c1.PointProjection(r.p);
-            r.t2 = c2.PointProjection(r.p);
-            r.state = 1;
-            records.Add(r);
+            const MbCartPoint p = PointAt(open, t);
+            records.Add(TouchRecord(c1, c2, c1.PointProjection(p), c2.PointProjection(p), p));
         }
         JoinCommonStretches(records, 0, tol);
         ASSERT_EQ(records.Count(), 2u);
