@@ -601,13 +601,22 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol, known)) return WalkFound::refused;
     // Both ways: a bump of either curve between the places looked at on
     // the other would not be seen from them. Along a closed b, which way it
-    // runs along a is told by the tangents amid the stretch; a stretch
-    // across its seam is looked at from a alone.
+    // runs along a is told by the tangents amid the stretch, at the foot of
+    // a's middle there: the nearest of those from the ends' places on b,
+    // from a's own parameter and from the middles of b's two ways round
+    // between the ends (across its seam, the ends' places and a's lie a
+    // period apart). A stretch across the seam is looked at from a alone.
     bool reversed = hi.t2 < lo.t2;
     if (b.IsClosed()) {
-        const double mid = 0.5 * (lo.t1 + hi.t1);
+        const double mid = 0.5 * (lo.t1 + hi.t1), bMin = b.GetTMin(), period = b.GetTMax() - bMin;
+        auto wrapped = [&](double t) {
+            return period > 0.0 ? t - period * std::floor((t - bMin) / period) : t;
+        };
+        const double ahead = wrapped(lo.t2 + 0.5 * wrapped(bMin + hi.t2 - lo.t2) - 0.5 * bMin),
+                     back = wrapped(ahead + 0.5 * period);
         double u = lo.t2;
-        GapAt(a, b, mid, u);
+        MbCartPoint foot = PointAt(b, u);
+        NearerFoot(b, PointAt(a, mid), {lo.t2, hi.t2, mid, ahead, back}, u, foot);
         reversed = FirstDerAt(a, mid).Dot(FirstDerAt(b, u)) < 0.0;
         if (reversed != (hi.t2 < lo.t2)) return WalkFound::found;
     }
@@ -615,6 +624,26 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
         hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
     if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol, known)) return WalkFound::refused;
     return WalkFound::found;
+}
+
+// Whether the open curve c closes on itself: its end points one (within
+// tol), its end tangents running the same way.
+bool ClosesOnItself(const MbCurve2D& c, double tol) {
+    if (c.IsClosed() || !(PointAt(c, c.GetTMin()).DistanceToPoint(PointAt(c, c.GetTMax())) <= tol))
+        return false;
+    const MbVector d0 = FirstDerAt(c, c.GetTMin()), d1 = FirstDerAt(c, c.GetTMax());
+    return RunAlong(d0, d1) && d0.Dot(d1) > 0.0;
+}
+
+// Whether a stretch that ends at `end` and one that begins at `start` (the
+// first curve's parameters, the second's) meet at the ends of an open c2
+// that closes on itself, the one at one end of c2 and the other at its
+// other end, both at one place of c1: c1 passes over c2's ends there as
+// over the seam of a closed curve.
+bool AcrossClosingEnds(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace& end,
+                       const StretchPlace& start, double tol) {
+    return std::min(end.t2, start.t2) == c2.GetTMin() && std::max(end.t2, start.t2) == c2.GetTMax() &&
+           PointAt(c1, end.t1).DistanceToPoint(PointAt(c1, start.t1)) <= tol && ClosesOnItself(c2, tol);
 }
 
 // The records [from, end) with their curves exchanged (t1 and curve1 on
@@ -670,10 +699,16 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
             StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
         // A record beside a stretch found (within tol of its end) finds it
-        // again.
+        // again. A stretch that begins where one found ends, at the ends of
+        // an open c2 that closes on itself there, goes on from it.
         auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
-        if (found == WalkFound::found && std::none_of(stretches.begin(), stretches.end(), again))
+        const auto met = std::find_if(stretches.begin(), stretches.end(), again);
+        if (found == WalkFound::found && met == stretches.end())
             stretches.push_back({lo, hi, k});
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, met->hi, lo, tol))
+            met->hi = hi;
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, hi, met->lo, tol))
+            met->lo = lo;
         else if (found == WalkFound::refused)
             refused.push_back({lo, hi, k});
     }
@@ -717,8 +752,9 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
     if ((c1->IsClosed() || c2->IsClosed()) && JoinAroundClosed(result, from, kCoincident * tol, tol)) return;
     if (c1->IsClosed() && c2->IsClosed()) return;
-    // Walked along the open curve, across the seam of a closed one.
-    const bool exchanged = c1->IsClosed();
+    // Walked along the open curve, across the seam of a closed one, or
+    // across the ends of one that closes on itself.
+    const bool exchanged = c1->IsClosed() || (ClosesOnItself(*c1, tol) && !ClosesOnItself(*c2, tol));
     if (exchanged) ExchangeCurvesOf(result, from, end);
     JoinAlong(result, from, tol);
     if (exchanged) ExchangeCurvesOf(result, from, result.Count());
