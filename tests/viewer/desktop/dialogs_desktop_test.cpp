@@ -187,8 +187,9 @@ TEST_F(DialogsOnDesktop, KeysReachTheViewAgainAfterEveryDialogClosesEveryWay) {
 TEST_F(DialogsOnDesktop, KeysTypedAsADialogClosesReachTheView) {
     if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
     const std::pair<const char*, KeySym> dialogs[] = {{"Print", XK_p}, {"Settings", XK_n}, {"Open", XK_o}};
-    for (const auto& [name, key] : dialogs) {
-        SCOPED_TRACE(name);
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.first);
+        const KeySym key = dialog.second;
         Viewer viewer(dir);
         const ::Window frame = viewer.Frame();
         ASSERT_NE(frame, 0u) << viewer.Errors();
