@@ -604,6 +604,14 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
     return StretchesPart(s1, s2, n0, m, level, budget) || StretchesPart(s1, s2, m, n1, level, budget);
 }
 
+// The stretches of the curves of a pair between its points a and b, cut
+// into the thread's room (else into own): null for curves without exact
+// pieces.
+StretchPair* StretchesBetween(const MbCrossPoint& a, const MbCrossPoint& b, std::optional<StretchPair>& own) {
+    StretchPair& pair = tStretchRoom ? *tStretchRoom : own.emplace();
+    return pair.s1.Init(*a.curve1, a.t1, b.t1) && pair.s2.Init(*a.curve2, a.t2, b.t2) ? &pair : nullptr;
+}
+
 // Whether the curves of a pair lie within tol of each other all along the
 // stretch between the points a and b of the pair, by the bound above (at
 // most 64 halvings) to twice tol, less the rounding of cutting the pieces:
@@ -623,9 +631,9 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
 bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing, double tol,
                      double parted = std::numeric_limits<double>::infinity()) {
     std::optional<StretchPair> own;
-    StretchPair& pair = tStretchRoom ? *tStretchRoom : own.emplace();
-    Stretch &s1 = pair.s1, &s2 = pair.s2;
-    if (!s1.Init(*a.curve1, a.t1, b.t1) || !s2.Init(*a.curve2, a.t2, b.t2)) return false;
+    StretchPair* pair = StretchesBetween(a, b, own);
+    if (!pair) return false;
+    const Stretch &s1 = pair->s1, &s2 = pair->s2;
     const StretchNode n0 = NodeAt(s1, s2, s1.start, s2.start), n1 = NodeAt(s1, s2, s1.end, s2.end);
     int budget = 64;
     const double bound = crossing ? std::min(2.0 * tol, std::max(tol, Math::LengthEps)) : 2.0 * tol;
@@ -638,6 +646,23 @@ bool StretchWithinAs(const MbCrossPoint& a, const MbCrossPoint& b, bool crossing
 bool StretchWithin(const MbCrossPoint& a, const MbCrossPoint& b, double tol,
                    double parted = std::numeric_limits<double>::infinity()) {
     return StretchWithinAs(a, b, a.state == 0 || b.state == 0, tol, parted);
+}
+
+// Whether the curves of a pair are found to part by more than level
+// somewhere along the stretch between the points a and b of the pair
+// (StretchesPart, at most 64 halvings), true for curves without exact
+// pieces. A search where StretchWithin proves: the bound of each
+// stretch's sag from its own chord stays past the tolerance over a long
+// shallow contact for more halvings than it may take, though the curves
+// lie far closer there than either strays from its chord.
+bool StretchFoundParting(const MbCrossPoint& a, const MbCrossPoint& b, double level) {
+    std::optional<StretchPair> own;
+    StretchPair* pair = StretchesBetween(a, b, own);
+    if (!pair) return true;
+    const Stretch &s1 = pair->s1, &s2 = pair->s2;
+    int budget = 64;
+    return StretchesPart(s1, s2, NodeAt(s1, s2, s1.start, s2.start), NodeAt(s1, s2, s1.end, s2.end),
+                         level + s1.error + s2.error, budget);
 }
 
 // The side of c2 on which c1's point at s lies where the curves part by
@@ -696,12 +721,33 @@ int SideWhereFootSettled(const MbCurve2D& c1, const MbCurve2D& c2, double s, dou
 int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, int dir, double h, double tol,
                 StretchNode* within = nullptr, double* at = nullptr, bool settled = false) {
     const double lo = c1.GetTMin(), hi = c1.GetTMax();
-    double v = u;
+    double v = u, last = t;
+    auto sideAt = [&](double s, double& w) {
+        return settled ? SideWhereFootSettled(c1, c2, s, w, tol) : SideWhereParted(c1, c2, s, w, tol);
+    };
     for (int i = 0; i < 64; ++i, h *= 2.0) {
-        const double s = t + dir * h;
+        const double s = t + dir * h, from = v;
         if (!c1.IsClosed() && !(s >= lo && s <= hi)) return 0;
-        const int side =
-            settled ? SideWhereFootSettled(c1, c2, s, v, tol) : SideWhereParted(c1, c2, s, v, tol);
+        int side = sideAt(s, v);
+        // The foot is looked for from the last one, a doubling step behind:
+        // where c2 bends within the step, Newton's steps from there may go
+        // astray and leave a foot whose gap is not square to c2, and a side
+        // that is not the point's. The foot is then looked for again from
+        // c2's parameter moved on at the rate it has kept from u so far, and
+        // the nearer taken.
+        if ((side == 1 || side == -1) && last != t) {
+            const MbCartPoint p = PointAt(c1, s), q = PointAt(c2, v);
+            const MbVector d = FirstDerAt(c2, v), gap = p - q;
+            if (std::fabs(gap.Dot(d)) > 1e-3 * gap.Length() * d.Length()) {
+                double w = u + (from - u) * ((s - t) / (last - t));
+                const int again = std::isfinite(w) ? sideAt(s, w) : kNotParted;
+                if (std::isfinite(w) && p.DistanceToPoint(PointAt(c2, w)) < gap.Length()) {
+                    side = again;
+                    v = w;
+                }
+            }
+        }
+        last = s;
         if (at) *at = s;
         if (side != kNotParted) return side;
         if (within) *within = {s, v, 0.0, {}, {}};
@@ -711,10 +757,11 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
 
 // The side SideOutward finds going out from the record r, where the curves
 // stay within twice tol of each other all along from r to its last step
-// short of that side (StretchWithin): the steps grow, and may pass over a
-// place where the curves part and come back. 0 where they do not, or no
-// side is found; at is set to where the side was found. The sides label a
-// contact, and are taken at c2's settled foot.
+// short of that side (StretchWithin, else where no place parting them by
+// more than that is found there: StretchFoundParting): the steps grow, and
+// may pass over a place where the curves part and come back. 0 where they
+// do not, or no side is found; at is set to where the side was found. The
+// sides label a contact, and are taken at c2's settled foot.
 int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
     StretchNode last{r.t1, r.t2, 0.0, {}, {}};
     const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at, true);
@@ -723,7 +770,7 @@ int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, doubl
     a.state = b.state = 1;
     b.t1 = last.u;
     b.t2 = last.v;
-    return StretchWithin(a, b, tol) ? side : 0;
+    return StretchWithin(a, b, tol) || !StretchFoundParting(a, b, 2.0 * tol) ? side : 0;
 }
 
 // The parameter t of the curve c less from: the shorter way round a closed
@@ -1005,9 +1052,22 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             before = sides(view, FirstDerAt(*view.curve1, view.t1).Length(), lo, hi, after);
         }
         if (before == 0 || after == 0 || (r.state == 0) != (after == before)) return;
+        // A record of the pair between r and the places the sides were
+        // found may be the place whose change of side they tell, and r
+        // keeps its state; but a crossing whose sides agree lies in one
+        // contact with the records from which the curves are found nowhere
+        // parting by more than tol, that the curves leave on the side they
+        // came from (a dip within the tolerance, a touch), where they lie on
+        // that side too at the first place short of each record beyond such
+        // a parting (SideBeforeRecord: a place of its own, which the steps
+        // out may have passed).
         auto own = [&](uint32_t k) { return k == a.k; };
-        auto any = [](uint32_t, double) { return true; };
-        if (VisitRecordsAlong(result, from, end, r, lo - view.t1, hi - view.t1, own, any, second)) return;
+        auto keeps = [&](uint32_t k, double) {
+            if (r.state != 0 || after != before || second) return true;
+            if (!StretchFoundParting(r, result[k], tol)) return false;
+            return SideBeforeRecord(r, result[k], tol) != before;
+        };
+        if (VisitRecordsAlong(result, from, end, r, lo - view.t1, hi - view.t1, own, keeps, second)) return;
         // A touch record a little off the tangency it stands for (the
         // curves crossing close beside it, over a knot or a seam) stays.
         if (r.state == 1 && after != before &&

@@ -1232,3 +1232,107 @@ TEST(Twins, StretchOverTheEndsOfACurveThatClosesOnItselfIsOne) {
 }
 
 } // namespace twins_test
+
+namespace twins_test {
+
+// Copies of rational and plain NURBS moved along a normal by a few contact
+// tolerances, where the copy's side changes twice close together: between
+// the two changes it dips to the other side by less than the tolerance (in
+// 40 digits, the curve's parameters of the changes and the deepest gap:
+// 6.2439535 and 6.2936945, 8.20e-8 at 6.2778, 0.67 of the tolerance;
+// 4.1467376 and 4.1877968, 6.25e-8, 0.39; 0.04163701 and 0.04698749 about a
+// double knot, 4.92e-8, 0.81). Over the long shallow contact the bound of
+// the curves' stretches gave up, the foot of a point a doubling step out
+// went astray, and a record of the other change lay between the sides: the
+// dip was given a crossing. It is a touch in either order, and the first
+// copy's crossing at 6.9094684, where its side changes by 3.6 tolerances
+// before and 2.5 after within 0.01 of the parameter, stays a crossing.
+TEST(Twins, MovedCopyDippingWithinTheToleranceTouches) {
+    const struct {
+        int k;
+        std::vector<MbCartPoint> pts;
+        std::vector<double> w, knots;
+        MbVector move;
+        double lo, hi, crossing; // the dip's stretch of a, a crossing of a (or 0)
+    } cases[] = {
+        {5,
+         {{58.86230131181496, -11.272277958664723},
+          {-6.6197959068126195, -46.114799556326687},
+          {-1.8490448715296992, 44.149443984910022},
+          {-62.99750666745976, 0.45668115819702848},
+          {26.902631454851871, -17.523887520607339},
+          {-33.360455312135571, -33.721944568317127},
+          {23.701015528681069, -27.958125432925939},
+          {-6.0069660816092494, -32.858540785889005},
+          {28.693842349247959, 27.806426027822724},
+          {-51.446637684351238, 8.8461156847520499}},
+         {1.4826306007584811, 0.84251499947603359, 0.7697738828926004, 0.86929773193502957,
+          0.40763262394665706, 1.1828120040661856, 0.93248985310874788, 4.5702401740604417,
+          3.0144445147009375, 0.37237521566962634},
+         {2.3051734044495271, 2.3051734044495271, 2.3051734044495271, 2.3051734044495271, 2.3051734044495271,
+          3.4810844918096961, 4.7223714026175445, 5.6938894269126816, 6.1764463203487363, 6.6217116650434695,
+          6.9404392460546145, 6.9404392460546145, 6.9404392460546145, 6.9404392460546145, 6.9404392460546145},
+         {1.5274071890052181e-06, -2.1932966910296539e-07},
+         6.2,
+         6.34,
+         6.9094684},
+        {4,
+         {{24.048191127726028, -62.748557785867987},
+          {-39.381188135488259, 54.569450625402851},
+          {26.736451451450691, -4.5596367220164638},
+          {-31.142746697049354, -23.441224560148626},
+          {49.082587359328016, 52.265485586531639},
+          {-50.582266147770227, -33.09814008600118},
+          {60.00862808817709, 78.69544784875859}},
+         {0.65425192114644204, 0.31423949454261102, 3.1323368077548461, 2.9787532559383312,
+          0.53204041907410604, 0.36464608240489249, 0.8081052070017043},
+         {0.0071398879729729359, 0.0071398879729729359, 0.0071398879729729359, 0.0071398879729729359,
+          0.41364170314782633, 1.9550454448910526, 3.7991080584520383, 5.4405045310351721, 5.4405045310351721,
+          5.4405045310351721, 5.4405045310351721},
+         {-1.8048749214197817e-06, 3.7419524369165534e-06},
+         4.1,
+         4.24,
+         0.0},
+        {4,
+         {{11.867719848006082, 17.374540541062572},
+          {7.5898038053505843, -10.508562759044057},
+          {-7.710279512755946, 17.821822238517441},
+          {9.9718309163230501, -32.233103338710599},
+          {10.081894220557494, -25.229598559979234},
+          {16.23447416190379, 6.7367755390167829},
+          {-15.3644936540305, 26.507969482163887}},
+         {1, 1, 1, 1, 1, 1, 1},
+         {-2.7407588238221425, -2.7407588238221425, -2.7407588238221425, -2.7407588238221425,
+          -1.2122844550859244, 0.045864239781885141, 0.045864239781885141, 0.5519197671669791,
+          0.5519197671669791, 0.5519197671669791, 0.5519197671669791},
+         {-1.1607787568014627e-07, -4.2473989981559279e-06},
+         0.03,
+         0.06,
+         0.0},
+    };
+    for (const auto& c : cases) {
+        const MbNurbs a = FromText(c.k, c.pts, c.w, c.knots);
+        MbNurbs b(a);
+        b.Move(c.move);
+        SCOPED_TRACE(c.lo);
+        const double tol = ContactTolerance(PairExtent(a, b));
+        const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
+        EXPECT_TRUE(SameAnswer(ab, ba, 2.0 * tol)) << ab.size() << " points against " << ba.size();
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(bFirst ? "copy first" : "curve first");
+            int inDip = 0;
+            bool crossing = false;
+            for (const Meeting& m : bFirst ? ba : ab) {
+                if (m.ta > c.lo && m.ta < c.hi) {
+                    ++inDip;
+                    EXPECT_EQ(m.state, 1) << "a crossing at " << m.ta;
+                }
+                crossing = crossing || (m.state == 0 && std::fabs(m.ta - c.crossing) <= 1e-6);
+            }
+            EXPECT_GE(inDip, 1);
+            EXPECT_TRUE(crossing || c.crossing == 0.0);
+        }
+    }
+}
+
+} // namespace twins_test
