@@ -171,6 +171,29 @@ BENCHMARK(WavyCurveAgainstMirrorImage)
     ->ArgsProduct({{3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The parabola y = x^2 on [-1, 1] as a quadratic NURBS on [0, 1] against
+// y = 1.01 x^2 with its order raised to 4, in both orders: the touch at the
+// origin is found beside a bump a few roundings of the parameter wide.
+void ParabolaAgainstSteeperCubic(benchmark::State& state) {
+    SArray<MbCartPoint> pts, steeper;
+    SArray<double> weights, knots;
+    for (const double x : {-1.0, 0.0, 1.0}) {
+        pts.Add(MbCartPoint(x, x == 0.0 ? -1.0 : 1.0));
+        steeper.Add(MbCartPoint(x, x == 0.0 ? -1.01 : 1.01));
+        weights.Add(1.0);
+    }
+    for (const double t : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) knots.Add(t);
+    MbNurbs parabola, cubic;
+    parabola.Init(3, false, pts, weights, knots, ncf_Free);
+    cubic.Init(3, false, steeper, weights, knots, ncf_Free);
+    cubic.RaiseDegree(4, 0.0);
+    Run(state, [&](SArray<MbCrossPoint>& r) {
+        IntersectTwoCurves(&parabola, &cubic, r);
+        IntersectTwoCurves(&cubic, &parabola, r);
+    });
+}
+BENCHMARK(ParabolaAgainstSteeperCubic);
+
 // An open chain of 2k pieces, segments and half-circle bumps by turns.
 std::unique_ptr<MbContour> Chain(int k, double dx, double dy) {
     auto c = std::make_unique<MbContour>();

@@ -494,7 +494,10 @@ void TouchBesideBump(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
         v = lastV;
         double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
         double g1 = g(x1), g2 = g(x2);
-        while (b - a > 1e-3 * width) {
+        // Each step narrows the bracket or ends the search: a bump a few
+        // roundings of the parameter wide leaves a thousandth of it below
+        // the spacing of the doubles there, and the bracket stops shrinking.
+        for (double was = b - a; was > 1e-3 * width; was = b - a) {
             if (g1 >= g2) {
                 b = x2;
                 x2 = x1;
@@ -508,6 +511,7 @@ void TouchBesideBump(const MbCurve2D& c1, const MbCurve2D& c2, double tol, doubl
                 x2 = a + kGolden * (b - a);
                 g2 = g(x2);
             }
+            if (!(b - a < was)) break;
         }
         double s1 = g1 >= g2 ? x1 : x2;
         g(s1);
