@@ -1857,7 +1857,12 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
-    if (!first || !second || first->IsSame(*second)) return false;
+    if (!first || !second || first == second) return false;
+    // Copies of a curve of closed form meet in no point. Curves searched
+    // numerically go on to the search, which meets a copy in the stretch
+    // they share: their likeness takes poles within LengthEps for one, and
+    // such curves may part by far more than the contact tolerance.
+    if (first->IsSame(*second) && !SolvedNumerically(*first) && !SolvedNumerically(*second)) return false;
     // A segment of its end points takes its line's closed forms.
     if (IsEndPointSegment(*first) || IsEndPointSegment(*second)) {
         const bool segFirst = IsEndPointSegment(*first);

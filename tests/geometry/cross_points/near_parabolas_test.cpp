@@ -38,16 +38,15 @@ MbNurbs Parabola(double a, double t0, bool cubic) {
 // k from a tenth down to 1e-12, the copy quadratic or cubic, the parameter
 // from -1 or 0 (a golden search beside the touch of the cubic pair, a
 // hundredth steeper on [0, 1], never ended: its bracket was asked to
-// shrink below the spacing of the doubles), both orders. The touch lies where the gap k x^2 is within a few
+// shrink below the spacing of the doubles), both orders. Copies within
+// LengthEps of each other's poles (k <= 1e-6) met nowhere: they were taken
+// for one curve. The touch lies where the gap k x^2 is within a few
 // roundings of the coordinates (no evaluation tells those places apart),
 // the stretch's ends within the tolerance of (-1, 1) and (1, 1).
 TEST(NearParabolas, TouchAtTheOriginOrOneCommonStretch) {
     for (const double k : {1e-1, 1e-2, 1e-3, 1e-6, 1e-9, 1e-12}) {
         for (const double t0 : {-1.0, 0.0}) {
             for (const bool cubic : {false, true}) {
-                // Quadratic copies whose poles lie within LengthEps of each
-                // other's are taken for one curve and meet nowhere (IsSame).
-                if (!cubic && k < 1e-3) continue;
                 const MbNurbs a = Parabola(1.0, t0, false), b = Parabola(1.0 + k, t0, cubic);
                 const double tol = ContactTolerance(PairExtent(a, b));
                 const bool whole = k <= tol;
