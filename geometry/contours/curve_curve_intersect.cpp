@@ -823,8 +823,9 @@ bool SidesAgreeBeyond(const MbCrossPoint& a, const MbCrossPoint& b, double tol) 
     if (!(h > 0.0)) return true;
     const MbCurve2D& c1 = *a.curve1;
     const int before = SideOutward(c1, *a.curve2, first->t1, first->t2, -1, h, tol);
+    if (before == 0) return true;
     const int after = SideOutward(c1, *a.curve2, last->t1, last->t2, 1, h, tol);
-    return before == 0 || after == 0 || before == after;
+    return after == 0 || before == after;
 }
 
 // The records a and b of a pair, the first and last along the first curve
@@ -1219,12 +1220,20 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // curves within the tolerance of each other all along between them (a
     // point off the curves, a search that stalled on the stretch, held to
     // its own gap).
+    // The answers are kept: a byte a pair (-1 not asked) where the points
+    // are few enough for a table of every pair, else a map.
+    constexpr size_t kJoinTable = 2048;
+    std::vector<signed char> joinTable(n <= kJoinTable ? n * n : 0, -1);
     std::unordered_map<uint64_t, bool> joins;
     auto joinable = [&](uint32_t i, uint32_t j) {
         if (j < i) std::swap(i, j);
         const uint64_t key = uint64_t(i) << 32 | j;
-        const auto known = joins.find(key);
-        if (known != joins.end()) return known->second;
+        signed char* cell = joinTable.empty() ? nullptr : &joinTable[size_t(i) * n + j];
+        if (cell && *cell >= 0) return *cell == 1;
+        if (!cell) {
+            const auto known = joins.find(key);
+            if (known != joins.end()) return known->second;
+        }
         const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
         const double within = std::max({tol, along[i].gap, along[j].gap});
         // A crossing joins another point only where the curves stay within
@@ -1244,7 +1253,10 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
                           (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
                            bounded(kSmallLink, smallTol, std::numeric_limits<double>::infinity()) ||
                            (bounds++ < kBounds && SidesAgreeBeyond(a, b, tol)));
-        joins.emplace(key, join);
+        if (cell)
+            *cell = join ? 1 : 0;
+        else
+            joins.emplace(key, join);
         return join;
     };
     // Groups join whole, and only where every point of one joins every
@@ -1280,6 +1292,23 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // past a dip beyond it that does not join the touch, would otherwise
     // give the crossing's point at the seam and the touch twice. Points lie
     // in the order of x: only those within reach of it in x are looked at.
+    // spacing[m] is the distance from m's point to the nearest other point
+    // of its group (NaN where one is NaN away), kept until m's group changes.
+    constexpr double kUnknown = -1.0;
+    std::vector<double> spacing(merged ? along.size() : 0, kUnknown);
+    auto spacingOf = [&](uint32_t m) {
+        double& s = spacing[m];
+        if (s != kUnknown) return s;
+        const MbCartPoint& p = result[along[m].k].p;
+        s = std::numeric_limits<double>::infinity();
+        for (const uint32_t o : members[along[m].group]) {
+            if (o == m) continue;
+            const double d = p.DistanceToPoint(result[along[o].k].p);
+            if (!(d >= s)) s = d;
+            if (std::isnan(s)) break;
+        }
+        return s;
+    };
     for (size_t t = 0; t < along.size() && merged; ++t) {
         const uint32_t gt = along[t].group;
         if (members[gt].size() != 1) continue;
@@ -1293,14 +1322,13 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             const MbCrossPoint& r = result[along[m].k];
             const double d = r.p.DistanceToPoint(lone.p);
             if (!(d <= reach)) continue;
-            bool nearer = true;
-            for (const uint32_t o : members[g])
-                if (o != m && !(d < r.p.DistanceToPoint(result[along[o].k].p))) nearer = false;
-            if (!nearer || !joinable(uint32_t(t), uint32_t(m))) continue;
+            if (!(d < spacingOf(uint32_t(m))) || !joinable(uint32_t(t), uint32_t(m))) continue;
             auto& from = members[g];
             from.erase(std::find(from.begin(), from.end(), uint32_t(m)));
             along[m].group = gt;
             members[gt].push_back(uint32_t(m));
+            for (const uint32_t group : {g, gt})
+                for (const uint32_t o : members[group]) spacing[o] = kUnknown;
             break;
         }
     }
