@@ -1,7 +1,9 @@
 #include "geometry/contours/common_stretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -134,20 +136,84 @@ double StretchLength(const MbCurve2D& c, double lo, double hi, double enough) {
     return std::max(length, chord);
 }
 
+// The breaks and knots of the curves of one pair (CurveBreakParams), found
+// once for all the walks from the pair's records: a spline measures its
+// derivatives at every knot for them. So are the lists the walks go
+// through: a curve's breaks with an end of it, ascending, and the places
+// another curve may be parted from at (its breaks, and its ends where it
+// is open) with its points there.
+class PairBreaks {
+public:
+    struct Place {
+        double t;
+        MbCartPoint p;
+    };
+
+    const std::vector<double>& Of(const MbCurve2D& c) { return Find(c).params; }
+
+    const std::vector<double>& WithEnd(const MbCurve2D& c, double end) {
+        Known& k = Find(c);
+        const uint64_t key = std::bit_cast<uint64_t>(end);
+        for (Ended& e : k.ended)
+            if (e.given && e.key == key) return e.params;
+        Ended& e = k.ended[k.ended[0].given ? 1 : 0];
+        e.given = true;
+        e.key = key;
+        e.params = k.params;
+        e.params.push_back(end);
+        std::sort(e.params.begin(), e.params.end());
+        return e.params;
+    }
+
+    const std::vector<Place>& PlacesOf(const MbCurve2D& o) {
+        Known& k = Find(o);
+        if (!k.placed) {
+            std::vector<double> at = k.params;
+            if (!o.IsClosed()) at.insert(at.end(), {o.GetTMin(), o.GetTMax()});
+            for (const double t : at) k.places.push_back({t, PointAt(o, t)});
+            k.placed = true;
+        }
+        return k.places;
+    }
+
+private:
+    struct Ended {
+        bool given = false;
+        uint64_t key = 0;
+        std::vector<double> params;
+    };
+    struct Known {
+        const MbCurve2D* curve = nullptr;
+        std::vector<double> params;
+        Ended ended[2];
+        bool placed = false;
+        std::vector<Place> places;
+    };
+
+    Known& Find(const MbCurve2D& c) {
+        for (Known& k : known_)
+            if (k.curve == &c) return k;
+        Known& k = known_[known_[0].curve ? 1 : 0];
+        k = Known{};
+        k.curve = &c;
+        k.params = CurveBreakParams(c);
+        return k;
+    }
+
+    Known known_[2];
+};
+
 // The place between at and n (going the way dir along c) where c parts
 // from o: the farthest break or end of o there up to which the curves lie
 // within fine of each other (within, from at), else at.
 template <class Within>
 StretchPlace PartInPiece(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& at, double n, int dir,
-                         double fine, Within&& within) {
+                         double fine, PairBreaks& known, Within&& within) {
     const MbCartPoint p = PointAt(c, at.t1);
     const double chord = StretchLength(c, std::min(at.t1, n), std::max(at.t1, n), HUGE_VAL) + fine;
     StretchPlace farthest = at;
-    std::vector<double> breaks = CurveBreakParams(o);
-    if (!o.IsClosed()) breaks.insert(breaks.end(), {o.GetTMin(), o.GetTMax()});
-    for (const double t : breaks) {
+    for (const auto& [t, q] : known.PlacesOf(o)) {
         if (o.IsClosed() && (t == o.GetTMin() || t == o.GetTMax())) continue; // the seam
-        const MbCartPoint q = PointAt(o, t);
         if (!(q.DistanceToPoint(p) <= chord)) continue;
         // A break of o at the piece's start: the place on o exactly.
         if (farthest.t1 == at.t1 && q.DistanceToPoint(p) <= fine) farthest.t2 = t;
@@ -180,7 +246,7 @@ StretchPlace PartInPiece(const MbCurve2D& c, const MbCurve2D& o, const StretchPl
 // piece, and is seen at its quarters however a walk in steps passes over
 // it. False where the curves are not within fine at the record.
 bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u, int dir, double fine,
-                  StretchPlace& at) {
+                  PairBreaks& known, StretchPlace& at) {
     double v = u;
     if (!(GapAt(c, o, from, v) <= fine)) return false;
     const double end = dir < 0 ? c.GetTMin() : c.GetTMax();
@@ -192,9 +258,7 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
     // The places the curves may part at on c: its breaks and knots, and its
     // end. A curve that leaves the other along its tangent stays within
     // fine a little past such a place; a record there is not the place.
-    std::vector<double> breaks = CurveBreakParams(c);
-    breaks.push_back(end);
-    std::sort(breaks.begin(), breaks.end());
+    const std::vector<double>& breaks = known.WithEnd(c, end);
     auto isBreak = [&](double t) { return std::binary_search(breaks.begin(), breaks.end(), t); };
     at = {from, v};
     double width = (c.GetTMax() - c.GetTMin()) / kCommonWalkSteps;
@@ -213,14 +277,14 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
     for (double start = from; start != end; width *= 2.0) {
         const double stop = std::fabs(end - start) <= width ? end : start + dir * width;
         std::vector<double> nodes =
-            CurveSmoothNodes(c, std::min(start, stop), std::max(start, stop), Math::deviateSag);
+            CurveSmoothNodes(c, std::min(start, stop), std::max(start, stop), Math::deviateSag, known.Of(c));
         if (nodes.empty()) nodes.push_back(stop); // CurveSmoothNodes holds both ends
         if (dir < 0) std::reverse(nodes.begin(), nodes.end());
         for (const double n : nodes) {
             if (!((n - reached.t1) * dir > 0.0)) continue;
             double w = reached.t2;
             if (!within(reached.t1, n, w)) {
-                at = PartInPiece(c, o, at, n, dir, fine, within);
+                at = PartInPiece(c, o, at, n, dir, fine, known, within);
                 return true;
             }
             reached = {n, w};
@@ -241,7 +305,7 @@ bool PartingPlace(const MbCurve2D& c, const MbCurve2D& o, double from, double u,
 // seam. worst is set to the largest distance between the curves along the
 // way to an end.
 bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r, int dir, double tol,
-                      StretchPlace& end, double& worst, bool& parted, double& reach) {
+                      PairBreaks& known, StretchPlace& end, double& worst, bool& parted, double& reach) {
     bool found = false;
     const double e1 = dir < 0 ? c1.GetTMin() : c1.GetTMax();
     double u = r.t2, gap = 0.0, reached = 0.0;
@@ -279,7 +343,7 @@ bool CommonStretchEnd(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoi
     }
     parted = false;
     StretchPlace part{};
-    if (found || !PartingPlace(c1, c2, r.t1, r.t2, dir, kCoincident * tol, part)) return found;
+    if (found || !PartingPlace(c1, c2, r.t1, r.t2, dir, kCoincident * tol, known, part)) return found;
     end = part;
     parted = true;
     return true;
@@ -323,7 +387,7 @@ double NearerFoot(const MbCurve2D& o, const MbCartPoint& p, std::initializer_lis
 // pass over the bumps beyond the tolerance, the sides between the records
 // of its crossings do not.
 bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace& lo, const StretchPlace& hi,
-                   std::vector<double>& along, double tol, double fine) {
+                   std::vector<double>& along, double tol, double fine, PairBreaks& known) {
     const double span = hi.t1 - lo.t1;
     const size_t records = along.size();
     for (size_t k = 1; k < records; ++k)
@@ -334,7 +398,7 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
     // And at c1's own knots, breaks and the middles between them: a bump
     // of one pole lies within a few knots of it, however narrow, where no
     // record of the pair nor any 64th of the stretch may lie.
-    const std::vector<double> nodes = CurveSmoothNodes(c1, lo.t1, hi.t1, Math::deviateSag);
+    const std::vector<double> nodes = CurveSmoothNodes(c1, lo.t1, hi.t1, Math::deviateSag, known.Of(c1));
     for (size_t k = 0; k < nodes.size(); ++k) {
         along.push_back(nodes[k]);
         if (k > 0) along.push_back(0.5 * (nodes[k - 1] + nodes[k]));
@@ -470,10 +534,12 @@ bool JoinAroundClosed(SArray<MbCrossPoint>& result, uint32_t from, double fine, 
 }
 
 // The largest distance of c's points from o between the places lo and hi
-// of the two: at every 64th of the way, the foot carried along.
-double WorstGap(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, const StretchPlace& hi) {
+// of the two: at every 64th of the way, the foot carried along. The walk
+// stops at the first distance past limit (the distance is then that one).
+double WorstGap(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, const StretchPlace& hi,
+                double limit) {
     double worst = 0.0, u = lo.t2;
-    for (int i = 0; i <= kCommonWalkSteps; ++i) {
+    for (int i = 0; i <= kCommonWalkSteps && !(worst > limit); ++i) {
         const double s =
             i == kCommonWalkSteps ? hi.t1 : lo.t1 + (hi.t1 - lo.t1) * (double(i) / kCommonWalkSteps);
         worst = std::max(worst, GapAt(c, o, s, u));
@@ -502,16 +568,16 @@ enum class WalkFound { none, refused, found };
 // is set to that way and reach to the last parameter of a it got to.
 template <class Extent, class Gather>
 WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoint& r, double tol,
-                       Extent&& extent, Gather&& gather, StretchPlace& lo, StretchPlace& hi, int& failedWay,
-                       double& reach) {
+                       PairBreaks& known, Extent&& extent, Gather&& gather, StretchPlace& lo,
+                       StretchPlace& hi, int& failedWay, double& reach) {
     if (!RunsAlongAt(a, b, r, tol)) return WalkFound::none;
     double worstLo = 0.0, worstHi = 0.0;
     bool partedLo = false, partedHi = false;
-    if (!CommonStretchEnd(a, b, r, -1, tol, lo, worstLo, partedLo, reach)) {
+    if (!CommonStretchEnd(a, b, r, -1, tol, known, lo, worstLo, partedLo, reach)) {
         failedWay = 0;
         return WalkFound::none;
     }
-    if (!CommonStretchEnd(a, b, r, 1, tol, hi, worstHi, partedHi, reach)) {
+    if (!CommonStretchEnd(a, b, r, 1, tol, known, hi, worstHi, partedHi, reach)) {
         failedWay = 1;
         return WalkFound::none;
     }
@@ -524,7 +590,7 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     // Curves that part are of one geometry all along (the walk to where
     // they part went on within tol past that place).
     const bool parted = partedLo || partedHi;
-    const double worst = parted ? WorstGap(a, b, lo, hi) : std::max(worstLo, worstHi);
+    const double worst = parted ? WorstGap(a, b, lo, hi, kCoincident * tol) : std::max(worstLo, worstHi);
     if (parted && !(worst <= kCoincident * tol)) return WalkFound::none;
     const double least = worst <= kCoincident * tol ? shortest : kLongStretch;
     if (!(StretchLength(a, lo.t1, hi.t1, least * size) >= least * size)) return WalkFound::none;
@@ -532,23 +598,52 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     gather(lo.t1, hi.t1, along, along2);
     std::sort(along.begin(), along.end());
     std::sort(along2.begin(), along2.end());
-    if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol)) return WalkFound::refused;
+    if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol, known)) return WalkFound::refused;
     // Both ways: a bump of either curve between the places looked at on
     // the other would not be seen from them. Along a closed b, which way it
-    // runs along a is told by the tangents amid the stretch; a stretch
-    // across its seam is looked at from a alone.
+    // runs along a is told by the tangents amid the stretch, at the foot of
+    // a's middle there: the nearest of those from the ends' places on b,
+    // from a's own parameter and from the middles of b's two ways round
+    // between the ends (across its seam, the ends' places and a's lie a
+    // period apart). A stretch across the seam is looked at from a alone.
     bool reversed = hi.t2 < lo.t2;
     if (b.IsClosed()) {
-        const double mid = 0.5 * (lo.t1 + hi.t1);
+        const double mid = 0.5 * (lo.t1 + hi.t1), bMin = b.GetTMin(), period = b.GetTMax() - bMin;
+        auto wrapped = [&](double t) {
+            return period > 0.0 ? t - period * std::floor((t - bMin) / period) : t;
+        };
+        const double ahead = wrapped(lo.t2 + 0.5 * wrapped(bMin + hi.t2 - lo.t2) - 0.5 * bMin),
+                     back = wrapped(ahead + 0.5 * period);
         double u = lo.t2;
-        GapAt(a, b, mid, u);
+        MbCartPoint foot = PointAt(b, u);
+        NearerFoot(b, PointAt(a, mid), {lo.t2, hi.t2, mid, ahead, back}, u, foot);
         reversed = FirstDerAt(a, mid).Dot(FirstDerAt(b, u)) < 0.0;
         if (reversed != (hi.t2 < lo.t2)) return WalkFound::found;
     }
     const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
         hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
-    if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol)) return WalkFound::refused;
+    if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol, known)) return WalkFound::refused;
     return WalkFound::found;
+}
+
+// Whether the open curve c closes on itself: its end points one (within
+// tol), its end tangents running the same way.
+bool ClosesOnItself(const MbCurve2D& c, double tol) {
+    if (c.IsClosed() || !(PointAt(c, c.GetTMin()).DistanceToPoint(PointAt(c, c.GetTMax())) <= tol))
+        return false;
+    const MbVector d0 = FirstDerAt(c, c.GetTMin()), d1 = FirstDerAt(c, c.GetTMax());
+    return RunAlong(d0, d1) && d0.Dot(d1) > 0.0;
+}
+
+// Whether a stretch that ends at `end` and one that begins at `start` (the
+// first curve's parameters, the second's) meet at the ends of an open c2
+// that closes on itself, the one at one end of c2 and the other at its
+// other end, both at one place of c1: c1 passes over c2's ends there as
+// over the seam of a closed curve.
+bool AcrossClosingEnds(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace& end,
+                       const StretchPlace& start, double tol) {
+    return std::min(end.t2, start.t2) == c2.GetTMin() && std::max(end.t2, start.t2) == c2.GetTMax() &&
+           PointAt(c1, end.t1).DistanceToPoint(PointAt(c1, start.t1)) <= tol && ClosesOnItself(c2, tol);
 }
 
 // The records [from, end) with their curves exchanged (t1 and curve1 on
@@ -593,6 +688,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     };
     double size = -1.0;
     auto extent = [&] { return size < 0.0 ? size = PairExtent(*c1, *c2) : size; };
+    PairBreaks known;
     auto gather = [&](double lo, double hi, std::vector<double>& along, std::vector<double>& along2) {
         for (uint32_t j = from; j < end; ++j)
             if (result[j].t1 >= lo && result[j].t1 <= hi) {
@@ -606,21 +702,31 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         return false;
     };
     auto onStretch = [&](double t1) { return on(stretches, t1); };
+    // A record beside a stretch found (within tol of its end) finds it
+    // again. A stretch that begins where one found ends, at the ends of an
+    // open c2 that closes on itself there, goes on from it.
+    auto keep = [&](WalkFound found, const StretchPlace& lo, const StretchPlace& hi, const MbCrossPoint& r) {
+        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
+        const auto met = std::find_if(stretches.begin(), stretches.end(), again);
+        if (found == WalkFound::found && met == stretches.end())
+            stretches.push_back({lo, hi, r});
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, met->hi, lo, tol))
+            met->hi = hi;
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, hi, met->lo, tol))
+            met->lo = lo;
+        else if (found == WalkFound::refused)
+            refused.push_back({lo, hi, r});
+    };
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
         if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
         StretchPlace lo{}, hi{};
         int failedWay = -1;
         double reach = 0.0;
-        const WalkFound found = StretchAbout(*c1, *c2, r, tol, extent, gather, lo, hi, failedWay, reach);
+        const WalkFound found =
+            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
-        // A record beside a stretch found (within tol of its end) finds it
-        // again.
-        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
-        if (found == WalkFound::found && std::none_of(stretches.begin(), stretches.end(), again))
-            stretches.push_back({lo, hi, r});
-        else if (found == WalkFound::refused)
-            refused.push_back({lo, hi, r});
+        keep(found, lo, hi, r);
     }
     // A touch the merge kept out is walked from as a record is, where no
     // stretch found, no record of the pair within the clustering distance
@@ -648,14 +754,10 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         StretchPlace lo{}, hi{};
         int failedWay = -1;
         double reach = 0.0;
-        const WalkFound found = StretchAbout(*c1, *c2, r, tol, extent, gather, lo, hi, failedWay, reach);
-        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
-        if (found == WalkFound::found) {
-            if (std::none_of(stretches.begin(), stretches.end(), again)) stretches.push_back({lo, hi, r});
-            continue;
-        }
-        if (found == WalkFound::refused) {
-            refused.push_back({lo, hi, r});
+        const WalkFound found =
+            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
+        if (found != WalkFound::none) {
+            keep(found, lo, hi, r);
             continue;
         }
         given.push_back(r);
@@ -730,8 +832,9 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         for (const MbCrossPoint& r : given) result.Add(r);
         return;
     }
-    // Walked along the open curve, across the seam of a closed one.
-    const bool exchanged = c1->IsClosed();
+    // Walked along the open curve, across the seam of a closed one, or
+    // across the ends of one that closes on itself.
+    const bool exchanged = c1->IsClosed() || (ClosesOnItself(*c1, tol) && !ClosesOnItself(*c2, tol));
     if (exchanged) {
         ExchangeCurvesOf(result, from, end);
         for (MbCrossPoint& r : touches) ExchangeCurves(r);

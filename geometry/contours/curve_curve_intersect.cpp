@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1159,10 +1159,11 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     // curves within the tolerance of each other all along between them (a
     // point off the curves, a search that stalled on the stretch, held to
     // its own gap).
-    std::map<std::pair<uint32_t, uint32_t>, bool> joins;
+    std::unordered_map<uint64_t, bool> joins;
     auto joinable = [&](uint32_t i, uint32_t j) {
         if (j < i) std::swap(i, j);
-        const auto known = joins.find({i, j});
+        const uint64_t key = uint64_t(i) << 32 | j;
+        const auto known = joins.find(key);
         if (known != joins.end()) return known->second;
         const MbCrossPoint &a = result[along[i].k], &b = result[along[j].k];
         const double within = std::max({tol, along[i].gap, along[j].gap});
@@ -1183,7 +1184,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
                           (a.state == b.state || a.p.DistanceToPoint(b.p) <= apart ||
                            bounded(kSmallLink, smallTol, std::numeric_limits<double>::infinity()) ||
                            (bounds++ < kBounds && SidesAgreeBeyond(a, b, tol)));
-        joins.emplace(std::make_pair(i, j), join);
+        joins.emplace(key, join);
         return join;
     };
     // Groups join whole, and only where every point of one joins every

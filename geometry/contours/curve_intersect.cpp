@@ -1189,6 +1189,11 @@ int PairDepth(Joint joint) { return joint == Joint::none ? kChordDepth : kJointD
 constexpr double kChordBow = 0.1;
 // Halvings of a pair of pieces of one curve whose search ran off them.
 constexpr int kRetryDepth = 2;
+// Pieces whose chords run within some 14 degrees of each other (twice the
+// turn of a smooth piece) may cross twice: the halvings of such a pair of
+// one curve beyond kChordDepth, where its speeds tell how it moves.
+constexpr double kAlongsideSine = 0.25;
+constexpr int kAlongsideDepth = 2;
 
 // What a search from a start of two pieces met: a root within the pieces, a
 // root beyond them, or no root; or that no search starts any more (the
@@ -1242,11 +1247,15 @@ private:
 // one that answers what its search met (SearchMet) has the pieces halved and
 // their halves tried again, `retries` times, where it met a root beyond them
 // or none (the meeting of the chords lay too far from the crossing, Newton's
-// method ran off to another or to nothing). Answers whether a search was
-// started.
+// method ran off to another or to nothing). A pair whose chords run nearly
+// along each other may cross twice where its chords cross once, or not at
+// all down to kChordDepth (a bow of one piece crosses the other and back):
+// such pairs are halved `alongside` times more, after a root within them
+// too. Answers whether a search was started.
 template <class Start>
 bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, const ChordPiece& b,
-               Joint joint, int depth, bool nearest, Start& start, ChordBudget& budget, int retries = 0) {
+               Joint joint, int depth, bool nearest, Start& start, ChordBudget& budget, int retries = 0,
+               int alongside = 0) {
     if (budget.Stopped()) return false;
     const MbCartPoint &pa = a.p0, &pb = a.p1;
     const MbVector ab = pb - pa;
@@ -1264,6 +1273,10 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
     const double den = ab.Cross(cd);
     const MbVector ac = pc - pa;
     bool found = false;
+    // Whether the pair may be halved: within its depth, or `alongside` more
+    // where the chords run nearly along each other.
+    const bool along = alongside > 0 && std::fabs(den) < kAlongsideSine * ab.Length() * cd.Length();
+    const bool deeper = depth > 0 || (along && depth > -alongside);
     if (den != 0.0 && joint == Joint::none) {
         s = ac.Cross(cd) / den;
         u = ac.Cross(ab) / den;
@@ -1297,7 +1310,7 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         const bool near = best <= reach;
         if (!near && !TurnsBackAtJoint(a, b, joint)) return false;
         bool started = false;
-        if (depth > 0 && budget.Halve()) {
+        if (deeper && budget.Halve()) {
             ChordPiece halvesA[2], halvesB[2];
             a.Halve(c1, halvesA);
             b.Halve(c2, halvesB);
@@ -1313,9 +1326,9 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
                     // where no chords cross. Other corners (an offset's are
                     // many) need no such start.
                     const bool offNode = j == Joint::none && TurnsNearlyBackAtJoint(a, b, joint);
-                    started =
-                        ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, budget, retries) ||
-                        started;
+                    started = ChordPair(c1, halvesA[x], c2, halvesB[y], j, next, offNode, start, budget,
+                                        retries, alongside) ||
+                              started;
                 }
             }
         }
@@ -1329,14 +1342,27 @@ bool ChordPair(const MbCurve2D& c1, const ChordPiece& a, const MbCurve2D& c2, co
         // cross, or pass near at a small angle, have halves that start nearer.
         const SearchMet met = start(t, v, a, b);
         if (met == SearchMet::spent) budget.Stop();
-        if (met == SearchMet::within || met == SearchMet::spent || retries <= 0 || !budget.Halve()) return true;
+        // A root within a pair of pieces that run nearly along each other
+        // leaves room for a second one (the bow of one piece crosses the
+        // other and back): their halves are looked at too, beyond
+        // kChordDepth.
+        const bool again =
+            met == SearchMet::within ? along && deeper : met != SearchMet::spent && retries > 0;
+        if (!again || !budget.Halve()) return true;
         ChordPiece halvesA[2], halvesB[2];
         a.Halve(c1, halvesA);
         b.Halve(c2, halvesB);
-        for (int x = 0; x < 2; ++x)
-            for (int y = 0; y < 2; ++y)
-                ChordPair(c1, halvesA[x], c2, halvesB[y], HalvesJoint(joint, x, y),
-                          PairDepth(HalvesJoint(joint, x, y)), true, start, budget, retries - 1);
+        for (int x = 0; x < 2; ++x) {
+            for (int y = 0; y < 2; ++y) {
+                const Joint j = HalvesJoint(joint, x, y);
+                if (met == SearchMet::within)
+                    ChordPair(c1, halvesA[x], c2, halvesB[y], j, depth - 1, false, start, budget, retries,
+                              alongside);
+                else
+                    ChordPair(c1, halvesA[x], c2, halvesB[y], j, PairDepth(j), true, start, budget,
+                              retries - 1, alongside);
+            }
+        }
     } else {
         start(t, v, a, b);
     }
@@ -1395,7 +1421,10 @@ BoxGrid ChordGrid(const Chords& b) {
 
 // The same for the pieces of one curve against each other: a piece turns
 // too little to cross itself, and neighbours (the last and the first of a
-// closed curve too) are compared away from their common node.
+// closed curve too) are compared away from their common node. Pieces that
+// run nearly along each other are halved further (kAlongsideDepth): a fast
+// short span running back along a long piece crosses it twice at a degree
+// or two, where the chords of the pair cross once.
 template <class Start>
 void SelfChordStarts(const MbCurve2D& c, Start start) {
     // Where the speeds tell how the curve moves, pieces that run unevenly
@@ -1453,7 +1482,7 @@ void SelfChordStarts(const MbCurve2D& c, Start start) {
                                 : seamJoins && i == 0 && j + 1 == m ? Joint::startEnd
                                                                      : Joint::none;
             ChordPair(c, piece(i), c, piece(j), joint, PairDepth(joint), true, start, budget,
-                      speeds ? kRetryDepth : 0);
+                      speeds ? kRetryDepth : 0, speeds ? kAlongsideDepth : 0);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -1607,6 +1608,106 @@ TEST(SelfCrossing, ASidePassingJustBesideACornerCutsBothLegs) {
             EXPECT_EQ(r.state, 0);
         }
         EXPECT_EQ(found, 1);
+    }
+}
+
+// Open order 4 NURBS whose fast short span before a knot of multiplicity 3
+// runs nearly along a long piece of the curve, 1 to 2 degrees from it, and
+// crosses it twice within one pair of smooth pieces: the chords of the two
+// pieces cross once (the search from there meets one crossing) or pass
+// beside each other to the last halving (the long piece bows across the
+// other). Each crossing is reported, for the curve as it is and reversed.
+TEST(SelfCrossing, PiecesNearlyAlongEachOtherCrossTwice) {
+    struct Expected {
+        double t1, t2;
+        MbCartPoint p;
+    };
+    struct Case {
+        std::function<MbCurve2D*()> make;
+        std::vector<Expected> crossings;
+    };
+    const Case cases[] = {
+        {[] {
+             return Nurbs(
+                 4, false,
+                 Pts({{10.645344839228613, -48.260401262508026},
+                      {-40.796940598247318, -25.907384664283494},
+                      {0.44666330044297808, 16.519826563187976},
+                      {44.91185628176234, -20.619373363963888},
+                      {40.673288391812918, -6.5874609327145777},
+                      {-16.329430491195239, -8.2246980441599291},
+                      {-31.328467469575539, -34.505372688348778},
+                      {16.04406192475345, 8.564000207098438},
+                      {28.234395888180501, -30.073936490691377},
+                      {21.616042276670854, -6.0204956363942088},
+                      {27.24502707403586, 46.578631310541752}}),
+                 Vals({1.4054138307055897, 1.980846504748017, 2.4147592992455409, 3.5122234109781001,
+                       2.0522801760280727, 1.4303555497062534, 0.2587157172385498, 0.96503192647207792,
+                       1.5061924195505481, 1.3842721393685542, 0.77100319831528585}),
+                 Vals({1.4661336010650832, 1.4661336010650832, 1.4661336010650832, 1.4661336010650832,
+                       1.4757566356845615, 3.0347692692028234, 3.0404911377054313, 3.0404911377054313,
+                       3.0404911377054313, 4.3355213513935578, 4.3400554601217154, 4.6156556826719521,
+                       4.6156556826719521, 4.6156556826719521, 4.6156556826719521}));
+         },
+         {{3.039860861505896043630099469163205683146,
+           3.679751952590637009060522780862568801770,
+           {5.085550768323094007790442614517833599911, -7.613561867864048355256899854601343443839}},
+          {3.039995941981639623241677646199996017485,
+           3.615998196364230548953799163065820546254,
+           {1.301606062920370865129135162357746290688, -7.720810181908401410971967814143098780926}}}},
+        {[] {
+             return Nurbs(
+                 4, false,
+                 Pts({{4.2189086677335723, 7.4032378077061303},
+                      {-7.84502576115257, -2.7506917268580597},
+                      {-5.562049599875472, -4.0119984340932708},
+                      {3.6057775920253512, -8.3833972413983489},
+                      {3.4710682149339096, 6.7177050461265573},
+                      {-10.069796046561489, -4.1455539925378062},
+                      {-6.9929837615636217, -1.7498323363970041},
+                      {7.6104620675777923, -7.4007720298181621},
+                      {-4.1089896872511087, 7.9042261536997849},
+                      {-6.5183037019369987, 9.5439686717965522},
+                      {-4.5738290727907298, 5.0842583248536002}}),
+                 Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                 Vals({-1.6226532169139565, -1.6226532169139565, -1.6226532169139565, -1.6226532169139565,
+                       -0.75504297628495687, 0.50573889108375947, 1.5448507632407678, 1.5544888945909072,
+                       1.5544888945909072, 1.5544888945909072, 1.5599226627059066, 2.2207666424205561,
+                       2.2207666424205561, 2.2207666424205561, 2.2207666424205561}));
+         },
+         {{1.501152087031753701605273030295441362785,
+           1.552981090972400512023599645618444101753,
+           {-8.214226258062477841446670721625668033404, -2.700535413313546424257029346112287200444}},
+          {1.463619298808710341325053311648181371842,
+           1.554495307409072346847571967712421596526,
+           {-6.941341123380257057844273585743786929476, -1.769815570483122270661246203785411657599}}}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE("case " + std::to_string(index) + (reversed ? " reversed" : ""));
+            const std::unique_ptr<MbCurve2D> curve(c.make());
+            // Reversed, the parameter t goes to tMin + tMax - t.
+            const double mirror = curve->GetTMin() + curve->GetTMax();
+            if (reversed) curve->Inverse();
+            SArray<MbCrossPoint> got;
+            curve->SelfIntersect(got);
+            for (const MbCrossPoint& r : got) EXPECT_ON_BOTH(r, 1e-9);
+            for (const Expected& e : c.crossings) {
+                SCOPED_TRACE(e.t1);
+                const double t1 = reversed ? mirror - e.t2 : e.t1, t2 = reversed ? mirror - e.t1 : e.t2;
+                int found = 0;
+                for (const MbCrossPoint& r : got) {
+                    if (r.p.DistanceToPoint(e.p) > 1e-9) continue;
+                    ++found;
+                    EXPECT_NEAR(std::min(r.t1, r.t2), t1, 1e-12);
+                    EXPECT_NEAR(std::max(r.t1, r.t2), t2, 1e-12);
+                    EXPECT_EQ(r.state, 0);
+                }
+                EXPECT_EQ(found, 1);
+            }
+        }
+        ++index;
     }
 }
 

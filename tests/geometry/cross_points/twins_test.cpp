@@ -112,6 +112,19 @@ StretchCheck CheckStretch(const MbCurve2D& a, const std::vector<Meeting>& got, d
     return c;
 }
 
+// A touch of c1 and c2 at their parameters t1 and t2, at p.
+MbCrossPoint TouchRecord(const MbCurve2D& c1, const MbCurve2D& c2, double t1, double t2,
+                         const MbCartPoint& p) {
+    MbCrossPoint r;
+    r.curve1 = &c1;
+    r.curve2 = &c2;
+    r.t1 = t1;
+    r.t2 = t2;
+    r.p = p;
+    r.state = 1;
+    return r;
+}
+
 MbNurbs FromText(int k, const std::vector<MbCartPoint>& pts, const std::vector<double>& wts,
                  const std::vector<double>& knots) {
     SArray<MbCartPoint> p;
@@ -296,6 +309,69 @@ TEST(Twins, PieceThatLoopsBackIsOneCommonStretch) {
     ASSERT_TRUE(a.NurbsPlus(b, lo, hi));
     EXPECT_LT(PointAt(a, lo).DistanceToPoint(PointAt(a, hi)), 0.1);
     ExpectCommonStretch(a, b, lo, hi);
+}
+
+// An order 6 closed NURBS that crosses itself and its piece from 6.7657
+// across the seam (9.0172, a period of 10.784) to 5.8788, knots inserted
+// to full multiplicity: the foot of the piece's middle was looked for from
+// the place of its start on the curve and from its own parameter, both a
+// period off across the seam, and came to another arm; the stretch was
+// taken to run against the piece, found not to lie on it and refused, and
+// its far end given 1.1e-5 short. The piece's end poles lie on the curve
+// at its parameters 6.765717023436304820274699659429524702981 and
+// 5.878840150833425807710949216762232567695 (to 2e-15, in 40 digits).
+TEST(Twins, PieceAcrossTheSeamOfACurveThatCrossesItselfHasBothEnds) {
+    const MbNurbs closed =
+        Make(6, true,
+             Pts({{-0.8961784035350675, -8.0385097870392741},
+                  {12.223554926913671, 15.219652611090183},
+                  {-17.30812568089285, 12.369096989075594},
+                  {18.972101776060164, -7.6998100819316129},
+                  {11.532418089845315, 36.356881978954995},
+                  {31.836787813190348, -12.669492453343999},
+                  {-2.2486354635945816, -31.124549271061767},
+                  {5.7666078742396394, 18.959111172520196},
+                  {-19.800103140400637, -21.334850827129664},
+                  {-2.4832008870318916, -11.13351079349734},
+                  {28.231509107170744, 36.810358779504746}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-7.601298595117326,  -6.3313819211604727, -5.3679787201580709,  -4.5514530014720442,
+                   -3.6634316826811881, -1.7668413669994532, -0.76809864622532364, -0.2683707477902289,
+                   -0.2683707477902289, 1.3421199145843863,  2.7424512516952779,   3.1826957818974235,
+                   4.4526124558542772,  5.4160156568566791,  6.2325413755427057,   7.1205626943335618,
+                   9.0171530100152975,  10.015895730789426,  10.515623629224521,   10.515623629224521,
+                   12.126114291599137,  13.526445628710029}));
+    const MbNurbs piece = FromText(
+        6,
+        {{6.2195261999765901, 5.6019751603071928},
+         {5.9185372960374769, 5.6271067809556552},
+         {4.1975698607210497, 6.5946750094600191},
+         {2.266435877849263, 13.893277219819296},
+         {-12.791814147660014, 9.8708371153823986},
+         {18.972101776060164, -7.6998100819316129},
+         {11.532418089845315, 36.356881978954995},
+         {31.836787813190348, -12.669492453343999},
+         {-2.2486354635945816, -31.124549271061767},
+         {5.7666078742396394, 18.959111172520196},
+         {-19.800103140400637, -21.334850827129664},
+         {-3.7356511275858342, -11.871325824855495},
+         {17.16333532763683, 19.656940628797187},
+         {16.372565348296764, 18.48632982238837},
+         {14.001220297075008, 14.969883895931002},
+         {13.131979850264358, 13.695030887095713}},
+        std::vector<double>(16, 1.0),
+        {6.7657170234363049, 6.7657170234363049, 6.7657170234363049, 6.7657170234363049, 6.7657170234363049,
+         6.7657170234363049, 7.1205626943335618, 9.0171530100152975, 10.015895730789426, 10.515623629224521,
+         10.515623629224521, 12.126114291599137, 13.526445628710029, 13.966690158912174, 15.236606832869027,
+         16.200010033871429, 16.662834527848176, 16.662834527848176, 16.662834527848176, 16.662834527848176,
+         16.662834527848176, 16.662834527848176});
+    ASSERT_TRUE(closed.IsClosed());
+    ExpectCommonStretch(piece, closed, piece.GetTMin(), piece.GetTMax());
+    const double on[] = {6.765717023436304820274699659429524702981,
+                         5.878840150833425807710949216762232567695};
+    for (const bool bFirst : {false, true})
+        for (const Meeting& m : Meetings(piece, closed, bFirst))
+            EXPECT_LE(std::min(std::fabs(m.tb - on[0]), std::fabs(m.tb - on[1])), 1e-12) << m.tb;
 }
 
 // An order 6 rational NURBS whose speed runs from 400 down to 50 and back,
@@ -635,46 +711,56 @@ bool OffsetLoopsOverATurn(const MbCurve2D& a, double d) {
 // Whether b crosses a at the record (a's parameter ta, b's tb): b's points
 // on the two sides of it lie on the two sides of a (their signed distance
 // from their foot on a, beyond `beyond`; b's points from 4 tol of its length
-// away out to a 64th of its range, doubling). A side where b stays within
+// away out to a 64th of its range, doubling, and between). A side where b stays within
 // `beyond` of a, runs off its end or has no foot found, tells nothing, and
 // the crossing stands. A copy moved beyond the tolerance, or an offset,
 // meets the curve where the curve turns within the move (a tight turn, a
 // cusp's other arm), and crosses it there.
 bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol, double beyond) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
+    // The side of b's point h from tb the way dir: +1 or -1 beyond
+    // `beyond`, 0 within it, kNone where the point runs off b or has no foot.
+    constexpr int kNone = 2;
+    auto sideAt = [&](double dir, double h) {
+        const double s = tb + dir * h;
+        if (s < b.GetTMin() || s > b.GetTMax()) return kNone;
+        const MbCartPoint q = PointAt(b, s);
+        // The nearest of the feet from ta and from ta moved on by the
+        // step either way (b may run with a or against it there: a
+        // copy's arm across the other arm of a cusp), else the one from
+        // b's own parameter (a copy's own place, whose foot at a cusp is
+        // the other arm's).
+        bool found = false;
+        MbCartPoint foot;
+        MbVector d;
+        for (const double from : {ta, ta + h, ta - h, s}) {
+            if (found && from == s) break;
+            double v = std::clamp(from, a.GetTMin(), a.GetTMax());
+            const MbCartPoint f = LocalFoot(a, q, v);
+            const MbVector e = FirstDerAt(a, v);
+            if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
+            if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
+            found = true;
+            foot = f;
+            d = e;
+        }
+        if (!found) return kNone;
+        const double sep = d.Cross(q - foot) / d.Length();
+        return std::fabs(sep) > beyond ? (sep > 0.0 ? 1 : -1) : 0;
+    };
+    // Out to each doubling step and at eighths of the way between two: a
+    // dip of b beyond `beyond` between two crossings close together may
+    // lie between two doubling steps, and the side beyond it is the
+    // other crossing's.
     int sides[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const double dir = k == 0 ? -1.0 : 1.0;
-        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach; h *= 2.0) {
-            const double s = tb + dir * h;
-            if (s < b.GetTMin() || s > b.GetTMax()) break;
-            const MbCartPoint q = PointAt(b, s);
-            // The nearest of the feet from ta and from ta moved on by the
-            // step either way (b may run with a or against it there: a
-            // copy's arm across the other arm of a cusp), else the one from
-            // b's own parameter (a copy's own place, whose foot at a cusp is
-            // the other arm's).
-            bool found = false;
-            MbCartPoint foot;
-            MbVector d;
-            for (const double from : {ta, ta + h, ta - h, s}) {
-                if (found && from == s) break;
-                double v = std::clamp(from, a.GetTMin(), a.GetTMax());
-                const MbCartPoint f = LocalFoot(a, q, v);
-                const MbVector e = FirstDerAt(a, v);
-                if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
-                if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
-                found = true;
-                foot = f;
-                d = e;
-            }
-            if (!found) break;
-            const double sep = d.Cross(q - foot) / d.Length();
-            if (std::fabs(sep) > beyond) {
-                sides[k] = sep > 0.0 ? 1 : -1;
-                break;
-            }
-        }
+        int side = 0;
+        double last = 0.0;
+        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach && side == 0; last = h, h *= 2.0)
+            for (int j = last > 0.0 ? 1 : 8; j <= 8 && side == 0; ++j)
+                side = sideAt(dir, last + (h - last) * (j / 8.0));
+        sides[k] = side == kNone ? 0 : side;
     }
     return sides[0] == 0 || sides[1] == 0 || sides[0] != sides[1];
 }
@@ -841,14 +927,9 @@ TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
         // The ends and a touch on the flat between the second and third
         // bumps (x 50, the wave's parameter 499.5, the line's 0.5).
         for (const double share : {0.0, 0.5, 1.0}) {
-            MbCrossPoint r;
-            r.curve1 = &c1;
-            r.curve2 = &c2;
-            r.t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
-            r.t2 = c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share;
-            r.p = PointAt(c1, r.t1);
-            r.state = 1;
-            records.Add(r);
+            const double t1 = c1.GetTMin() + (c1.GetTMax() - c1.GetTMin()) * share;
+            records.Add(TouchRecord(c1, c2, t1, c2.GetTMin() + (c2.GetTMax() - c2.GetTMin()) * share,
+                                    PointAt(c1, t1)));
         }
         JoinCommonStretches(records, 0, tol);
         // The touch is no point inside a stretch from end to end.
@@ -984,8 +1065,10 @@ TEST(Twins, CurvesThatPartMeetInTheStretchTheyShare) {
 // An open rational quadratic on part of a circle (the circle, and its
 // rational form, whose ends meet at (1, 0)) that then leaves it: a quarter
 // from (1, 0) to (0, 1), or half from (0, -1) across the circle's seam
-// (not across the ends of the rational form: those end a stretch), then a
-// segment at an angle or along the tangent; one that comes onto the circle
+// and across the ends of the rational form (an open curve that closes on
+// itself there along one tangent: the stretch goes on over them; it was
+// given as one stretch up to them, every point beyond left as found), then
+// a segment at an angle or along the tangent; one that comes onto the circle
 // along its tangent first. An open cubic on part of a closed cubic that
 // leaves it along the tangent or at an angle. Each pair meets in the
 // stretch the open curve lies on the closed one, given by its two ends
@@ -1040,6 +1123,7 @@ TEST(Twins, OpenCurveThatLeavesAClosedOneMeetsItInTheStretchOnIt) {
         {"leaving a circle at an angle", atAngle, round, {1, 0}, {0, 1}},
         {"leaving a circle along the tangent", alongTangent, round, {1, 0}, {0, 1}},
         {"across a circle's seam", acrossSeam, round, {0, -1}, {0, 1}},
+        {"across the ends of a circle's rational form", acrossSeam, circle, {0, -1}, {0, 1}},
         {"a cubic leaving along the tangent", cubicAlong, ring, pieceStart, pieceEnd},
         {"a cubic leaving at an angle", cubicTurned, ring, pieceStart, pieceEnd},
     };
@@ -1142,15 +1226,10 @@ TEST(Twins, TouchKeptOutIsAnsweredByTheCommonStretchPass) {
             const MbCurve2D& c1 = bFirst ? static_cast<const MbCurve2D&>(c.b) : c.a;
             const MbCurve2D& c2 = bFirst ? static_cast<const MbCurve2D&>(c.a) : c.b;
             const MbCartPoint at(c.x, 0.0);
-            MbCrossPoint touch;
-            touch.curve1 = &c1;
-            touch.curve2 = &c2;
-            touch.t1 = c1.PointProjection(at);
-            touch.t2 = c2.PointProjection(at);
+            const MbCrossPoint touch =
+                TouchRecord(c1, c2, c1.PointProjection(at), c2.PointProjection(at), at);
             ASSERT_LE(PointAt(c1, touch.t1).DistanceToPoint(at), 1e-14);
             ASSERT_LE(PointAt(c2, touch.t2).DistanceToPoint(at), 1e-14);
-            touch.p = at;
-            touch.state = 1;
             SArray<MbCrossPoint> records;
             JoinCommonStretches(records, 0, ContactTolerance(PairExtent(c1, c2)), {touch});
             ASSERT_EQ(records.Count(), c.expected.size());
@@ -1165,6 +1244,42 @@ TEST(Twins, TouchKeptOutIsAnsweredByTheCommonStretchPass) {
                 EXPECT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), 1e-12);
             }
         }
+}
+
+// The pass that joins common stretches, handed touches along an open
+// quadratic that runs on a circle's rational form (open, its ends meeting
+// at (1, 0) along one tangent) from (0, -1) over those ends to (0, 1) and
+// then leaves it, either curve first: one stretch from (0, -1) to (0, 1),
+// given by its two ends, whichever curve it walks along.
+TEST(Twins, StretchOverTheEndsOfACurveThatClosesOnItselfIsOne) {
+    const MbCircle round(MbCartPoint(0, 0), 1.0);
+    MbNurbs circle;
+    ASSERT_TRUE(round.Nurbs(circle, false));
+    ASSERT_FALSE(circle.IsClosed());
+    const double h = std::sqrt(0.5);
+    const MbNurbs open = FromText(3, {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-0.5, 1.5}, {-1, 2}},
+                                  {1, h, 1, h, 1, 1, 1}, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3});
+    const double tol = ContactTolerance(PairExtent(open, circle));
+    for (const bool circleFirst : {false, true}) {
+        SCOPED_TRACE(circleFirst ? "circle first" : "open first");
+        const MbCurve2D& c1 = circleFirst ? static_cast<const MbCurve2D&>(circle) : open;
+        const MbCurve2D& c2 = circleFirst ? static_cast<const MbCurve2D&>(open) : circle;
+        SArray<MbCrossPoint> records;
+        for (const double t : {0.5, 1.0, 1.5}) {
+            const MbCartPoint p = PointAt(open, t);
+            records.Add(TouchRecord(c1, c2, c1.PointProjection(p), c2.PointProjection(p), p));
+        }
+        JoinCommonStretches(records, 0, tol);
+        ASSERT_EQ(records.Count(), 2u);
+        for (const MbCrossPoint& r : records) {
+            EXPECT_LE(
+                std::min(r.p.DistanceToPoint(MbCartPoint(0, -1)), r.p.DistanceToPoint(MbCartPoint(0, 1))),
+                1e-14)
+                << r.p.x << ", " << r.p.y;
+            EXPECT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), 1e-14);
+            EXPECT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), 1e-14);
+        }
+    }
 }
 
 } // namespace twins_test

@@ -96,8 +96,7 @@ protected:
     // Clicks the middle of a template rectangle of the dialog (its left part
     // for a button with a box).
     void ClickIn(::Window dialog, const plat::RECT& r, bool left = false) {
-        XRectangle g = d.Place(dialog);
-        d.Click(g.x + (left ? r.left + 5 : (r.left + r.right) / 2), g.y + (r.top + r.bottom) / 2);
+        d.ClickOn(dialog, left ? r.left + 5 : (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     // The viewer on a text document of one page, with its print dialog
     // shown (its file field is exchanged with xclip: skipped without it).
@@ -391,6 +390,39 @@ TEST_F(ControlsDesktop, SaveAndOpenDialogsKeepTheNameAndTellWhatIsNotThere) {
     EXPECT_TRUE(WaitFor([&] { return Clipboard() == "nosuch.zdr"; }, 5000)) << Clipboard();
     d.Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return viewer->WindowCount() == alone; }, 10000));
+}
+
+// Keys typed as the Save dialog closes reach the print dialog beneath it,
+// each where the focus is by then (back on "Обзор...", Shift+Tab the name
+// field): typed in one burst with the Return that closes it, and typed one
+// by one after it while the window manager is late (the program gives the
+// keyboard back itself).
+TEST_F(ControlsDesktop, KeysTypedAsTheSaveDialogClosesReachThePrintDialog) {
+    PrintDialogOnAText();
+    if (IsSkipped() || HasFatalFailure()) return;
+    using Keys = std::vector<Desktop::Keystroke>;
+    const Keys copyTheName = {{XK_Tab, {XK_Shift_L}}, {XK_a, {XK_Control_L}}, {XK_c, {XK_Control_L}}};
+    for (const bool burst : {true, false}) {
+        SCOPED_TRACE(burst ? "in one burst" : "one by one, the window manager late");
+        const size_t withPrint = viewer->WindowCount();
+        ClickIn(dialog, Dlu(204, 15, 46, 14)); // Обзор...
+        ASSERT_NE(d.FocusedWindowOf(unsigned(viewer->pid()), {dialog}), 0u);
+        const std::string name = burst ? "b.pdf" : "c.pdf";
+        Keys keys = Desktop::Keystrokes(name + "\n");
+        if (burst) {
+            keys.insert(keys.end(), copyTheName.begin(), copyTheName.end());
+            d.Burst(keys);
+            EXPECT_TRUE(WaitFor([&] { return Clipboard() == dir.file(name); }, 5000)) << Clipboard();
+        } else {
+            keys.pop_back();
+            for (const Desktop::Keystroke& k : keys) d.Key(k.sym, k.modifiers);
+            Desktop::LateWindowManager late(d);
+            d.Key(XK_Return);
+            ASSERT_TRUE(WaitFor([&] { return viewer->WindowCount() == withPrint; }, 10000));
+            for (const Desktop::Keystroke& k : copyTheName) d.Key(k.sym, k.modifiers);
+            EXPECT_TRUE(WaitFor([&] { return Clipboard() == dir.file(name); }, 5000)) << Clipboard();
+        }
+    }
 }
 
 // ---- The Open dialog's preview ------------------------------------------------------

@@ -201,6 +201,23 @@ public:
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
     bool HasWindowManager() const { return wm_; }
+    // The window manager stopped while the object lives, as a busy machine
+    // makes it late: it handles nothing (it neither frames, nor takes away
+    // the frames of windows gone, nor moves the keyboard) until it goes on.
+    class LateWindowManager {
+    public:
+        explicit LateWindowManager(Desktop& d) : pid_(d.openbox_) {
+            if (pid_ > 0) kill(pid_, SIGSTOP);
+        }
+        ~LateWindowManager() {
+            if (pid_ > 0) kill(pid_, SIGCONT);
+        }
+        LateWindowManager(const LateWindowManager&) = delete;
+        LateWindowManager& operator=(const LateWindowManager&) = delete;
+
+    private:
+        pid_t pid_;
+    };
     bool HasXTest() const { return xtest_; }
     ::Window root() const { return DefaultRootWindow(display_); }
 
@@ -324,10 +341,50 @@ public:
         XTestFakeButtonEvent(display_, button, down, CurrentTime);
         Sync();
     }
+    // A click, once the server has handed it on: a window manager that is
+    // shown a click first (to give the window it falls on the keyboard)
+    // holds the pointer until it lets the click go on, and input sent
+    // meanwhile (keys) would overtake the click.
     void Click(int x, int y, unsigned button = 1) {
         MoveTo(x, y);
         Button(button, true);
         Button(button, false);
+        WaitFor([&] { return !ButtonsHeld(); }, 5000);
+    }
+    // Whether the server still counts a button down (a release held back
+    // with the pointer).
+    bool ButtonsHeld() {
+        ::Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, root(), &rootReturn, &child, &rootX, &rootY, &x, &y, &mask);
+        return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+    }
+    // The top-level window of the screen (a window manager's frame, or a
+    // window of its own) that holds w, and the one at a point of the screen.
+    ::Window TopLevelOf(::Window w) {
+        for (;;) {
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == rootReturn) return w;
+            w = parent;
+        }
+    }
+    ::Window TopLevelAt(int x, int y) {
+        int atX = 0, atY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display_, root(), root(), x, y, &atX, &atY, &child);
+        return child;
+    }
+    // Clicks a window at x, y (of its own area) once it shows there: a
+    // window just gone over it leaves its frame there until the window
+    // manager takes it away, and a click on that frame would be lost.
+    void ClickOn(::Window w, int x, int y, unsigned button = 1) {
+        const XRectangle p = Place(w);
+        WaitFor([&] { return TopLevelAt(p.x + x, p.y + y) == TopLevelOf(w); }, 10000);
+        Click(p.x + x, p.y + y, button);
     }
     // A double or triple click (n clicks) at x, y, as a user's: the server
     // spaces the events itself (80 ms from a release to the next press), so

@@ -180,6 +180,33 @@ TEST_F(DialogsOnDesktop, KeysReachTheViewAgainAfterEveryDialogClosesEveryWay) {
     }
 }
 
+// Keys typed as a dialog closes reach the view (the keypad's plus zooms):
+// typed in one burst with the keys that open the dialog and close it, and
+// typed after Escape while the window manager is late (the program gives
+// the frame the keyboard back itself).
+TEST_F(DialogsOnDesktop, KeysTypedAsADialogClosesReachTheView) {
+    if (!d.HasWindowManager()) GTEST_SKIP() << "no window manager";
+    const std::pair<const char*, KeySym> dialogs[] = {{"Print", XK_p}, {"Settings", XK_n}, {"Open", XK_o}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.first);
+        const KeySym key = dialog.second;
+        Viewer viewer(dir);
+        const ::Window frame = viewer.Frame();
+        ASSERT_NE(frame, 0u) << viewer.Errors();
+        ASSERT_TRUE(HasTheKeyboard(frame));
+        EXPECT_TRUE(PictureChanges(frame, [&] {
+            d.Burst({{key, {XK_Control_L}}, {XK_Escape, {}}, {XK_KP_Add, {}}});
+            EXPECT_TRUE(viewer.WaitForNoOther());
+        })) << "in one burst";
+        d.Key(key, {XK_Control_L});
+        ASSERT_NE(viewer.WaitForDialog(), 0u);
+        Desktop::LateWindowManager late(d);
+        d.Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Others().empty(); }));
+        EXPECT_TRUE(PictureChanges(frame, [&] { d.Key(XK_KP_Add); })) << "the window manager late";
+    }
+}
+
 // Ctrl+T puts the frame above other windows by the window manager and takes
 // it back; meanwhile a dialog takes the mouse: a click chooses a page of the
 // settings, another presses OK.
