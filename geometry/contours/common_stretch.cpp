@@ -652,15 +652,28 @@ void ExchangeCurvesOf(SArray<MbCrossPoint>& result, uint32_t from, uint32_t end)
     for (uint32_t k = from; k < end; ++k) ExchangeCurves(result[k]);
 }
 
-// JoinCommonStretches of a pair whose first curve is open.
-void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
+// Whether a record of [from, end) or one of more lies within reach of p.
+bool StandsNear(const SArray<MbCrossPoint>& result, uint32_t from, const std::vector<MbCrossPoint>& more,
+                const MbCartPoint& p, double reach) {
+    for (uint32_t k = from; k < result.Count(); ++k)
+        if (result[k].p.DistanceToPoint(p) <= reach) return true;
+    for (const MbCrossPoint& r : more)
+        if (r.p.DistanceToPoint(p) <= reach) return true;
+    return false;
+}
+
+// JoinCommonStretches of a pair whose first curve is open; touches are
+// those the merge kept out, of the same curves.
+void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
+               const std::vector<MbCrossPoint>& touches) {
     const uint32_t end = result.Count();
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
-    // The stretches, each by the first curve's parameters of its ends.
+    // The stretches, each by the first curve's parameters of its ends, and
+    // the record walked from.
     struct Found {
         StretchPlace lo, hi;
-        uint32_t k;
+        MbCrossPoint r;
     };
     // The stretches walked out, and those found not to be common (a curve
     // wavering about the other), whose records are not walked from again;
@@ -689,6 +702,21 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
         return false;
     };
     auto onStretch = [&](double t1) { return on(stretches, t1); };
+    // A record beside a stretch found (within tol of its end) finds it
+    // again. A stretch that begins where one found ends, at the ends of an
+    // open c2 that closes on itself there, goes on from it.
+    auto keep = [&](WalkFound found, const StretchPlace& lo, const StretchPlace& hi, const MbCrossPoint& r) {
+        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
+        const auto met = std::find_if(stretches.begin(), stretches.end(), again);
+        if (found == WalkFound::found && met == stretches.end())
+            stretches.push_back({lo, hi, r});
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, met->hi, lo, tol))
+            met->hi = hi;
+        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, hi, met->lo, tol))
+            met->lo = lo;
+        else if (found == WalkFound::refused)
+            refused.push_back({lo, hi, r});
+    };
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
         if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
@@ -698,26 +726,55 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
         const WalkFound found =
             StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
-        // A record beside a stretch found (within tol of its end) finds it
-        // again. A stretch that begins where one found ends, at the ends of
-        // an open c2 that closes on itself there, goes on from it.
-        auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
-        const auto met = std::find_if(stretches.begin(), stretches.end(), again);
-        if (found == WalkFound::found && met == stretches.end())
-            stretches.push_back({lo, hi, k});
-        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, met->hi, lo, tol))
-            met->hi = hi;
-        else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, hi, met->lo, tol))
-            met->lo = lo;
-        else if (found == WalkFound::refused)
-            refused.push_back({lo, hi, k});
+        keep(found, lo, hi, r);
     }
-    if (stretches.empty()) return;
+    // A touch the merge kept out is walked from as a record is, where no
+    // stretch found, no record of the pair within the clustering distance
+    // (a thousandth of the pair's size) and no walk from a record stands
+    // for its place. Where the walk finds no common stretch there (the
+    // curves part as at a touch, or over less than a common stretch), the
+    // touch is given back: it stands for the places about it where the
+    // curves lie within tol of each other, as far as a walk goes both ways.
+    std::vector<MbCrossPoint> given;
+    std::vector<std::pair<double, double>> around;
+    for (const MbCrossPoint& r : touches) {
+        if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
+        if (std::any_of(around.begin(), around.end(), [&](const std::pair<double, double>& w) {
+                return r.t1 >= w.first && r.t1 <= w.second;
+            }))
+            continue;
+        const double cluster = 1e-3 * extent();
+        auto besideEnd = [&](const Found& f) {
+            return PointAt(*c1, f.lo.t1).DistanceToPoint(r.p) <= cluster ||
+                   PointAt(*c1, f.hi.t1).DistanceToPoint(r.p) <= cluster;
+        };
+        if (StandsNear(result, from, given, r.p, cluster) ||
+            std::any_of(stretches.begin(), stretches.end(), besideEnd))
+            continue;
+        StretchPlace lo{}, hi{};
+        int failedWay = -1;
+        double reach = 0.0;
+        const WalkFound found =
+            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
+        if (found != WalkFound::none) {
+            keep(found, lo, hi, r);
+            continue;
+        }
+        given.push_back(r);
+        double reachLo = r.t1, reachHi = r.t1, worst = 0.0;
+        for (const int way : {0, 1}) {
+            double u = r.t2;
+            WalkWithinOf(*c1, r.t1, way == 0 ? c1->GetTMin() : c1->GetTMax(), *c2, u, tol, worst,
+                         way == 0 ? reachLo : reachHi);
+        }
+        around.emplace_back(std::min(reachLo, r.t1), std::max(reachHi, r.t1));
+    }
+    if (stretches.empty() && given.empty()) return;
     // A record at a stretch's end (within tol) keeps its state there; an
     // end where none lies is a touch.
     SArray<MbCrossPoint> joined;
     for (const Found& f : stretches) {
-        const MbCrossPoint& r = result[f.k];
+        const MbCrossPoint& r = f.r;
         for (const StretchPlace& at : {f.lo, f.hi}) {
             MbCrossPoint e = CommonEndRecord(r, at, 1);
             for (uint32_t k = from; k < end; ++k)
@@ -737,25 +794,51 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
     for (uint32_t k = from; k < end; ++k)
         if (!onStretch(result[k].t1) && !atEnd(result[k])) result[kept++] = result[k];
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
+    for (const MbCrossPoint& r : given)
+        if (!onStretch(r.t1) && !atEnd(r)) result.Add(r);
     for (const MbCrossPoint& e : joined) result.Add(e);
 }
 
 } // namespace
 
-void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol) {
+void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol,
+                         const std::vector<MbCrossPoint>& keptOut) {
+    if (!(tol > 0.0)) return;
+    std::vector<MbCrossPoint> touches = keptOut;
+    // Where the merge kept out every point of the pair, the first touch it
+    // kept out is a record to walk from.
+    if (result.Count() <= from && !touches.empty()) {
+        result.Add(touches.front());
+        touches.erase(touches.begin());
+    }
     const uint32_t end = result.Count();
-    if (end <= from || !(tol > 0.0)) return;
+    if (end <= from) return;
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
     if (!c1 || !c2) return;
     for (uint32_t k = from; k < end; ++k)
         if (result[k].curve1 != c1 || result[k].curve2 != c2) return;
+    touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                 [&](const MbCrossPoint& r) { return r.curve1 != c1 || r.curve2 != c2; }),
+                  touches.end());
     if ((c1->IsClosed() || c2->IsClosed()) && JoinAroundClosed(result, from, kCoincident * tol, tol)) return;
-    if (c1->IsClosed() && c2->IsClosed()) return;
+    if (c1->IsClosed() && c2->IsClosed()) {
+        // No walk along two closed curves: a touch kept out that no record
+        // stands beside (within the clustering distance) is given back.
+        std::vector<MbCrossPoint> given;
+        const double reach = 1e-3 * PairExtent(*c1, *c2);
+        for (const MbCrossPoint& r : touches)
+            if (!StandsNear(result, from, given, r.p, reach)) given.push_back(r);
+        for (const MbCrossPoint& r : given) result.Add(r);
+        return;
+    }
     // Walked along the open curve, across the seam of a closed one, or
     // across the ends of one that closes on itself.
     const bool exchanged = c1->IsClosed() || (ClosesOnItself(*c1, tol) && !ClosesOnItself(*c2, tol));
-    if (exchanged) ExchangeCurvesOf(result, from, end);
-    JoinAlong(result, from, tol);
+    if (exchanged) {
+        ExchangeCurvesOf(result, from, end);
+        for (MbCrossPoint& r : touches) ExchangeCurves(r);
+    }
+    JoinAlong(result, from, tol, touches);
     if (exchanged) ExchangeCurvesOf(result, from, result.Count());
 }

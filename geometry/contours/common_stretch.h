@@ -10,6 +10,7 @@
 // no point inside it.
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/curves/cross_point.h"
 #include "storage/containers/sarray.h"
@@ -23,4 +24,11 @@
 // moved to a break or knot of either there). Where that stretch is common,
 // it stands for every record on it, and its ends replace them (a record at an end keeps its state; a new end is a touch).
 // Records of other stretches stay as they are.
-void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol);
+// keptOut holds the touches of the pair that the merge kept out as inside a
+// stretch the curves share: each is walked from as a record is where no
+// stretch found and no record within the clustering distance (a thousandth
+// of the pair's size) stands for it, and is given back as a touch where
+// that walk finds no common stretch either. Nothing the merge kept out is
+// lost: a short stretch is given by its ends, or by one touch.
+void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol,
+                         const std::vector<MbCrossPoint>& keptOut = {});

@@ -337,13 +337,26 @@ void MergeInto(MbCrossPoint& r, const MbCrossPoint& point) {
     }
 }
 
+thread_local KeptOutTouches* tKeptOut = nullptr;
+
 // Whether a point met by no record is kept out all the same: a touch inside
-// a stretch the curves share.
+// a stretch the curves share (gathered where that is asked for).
 bool InsideShared(const MbCrossPoint& point, bool root) {
-    return !root && point.state == 1 && point.curve1 && point.curve2 && InsideCommonStretch(point);
+    if (root || point.state != 1 || !point.curve1 || !point.curve2 || !InsideCommonStretch(point))
+        return false;
+    KeptOutTouches::Gather(point);
+    return true;
 }
 
 } // namespace
+
+KeptOutTouches::KeptOutTouches() : outer_(tKeptOut) { tKeptOut = this; }
+
+KeptOutTouches::~KeptOutTouches() { tKeptOut = outer_; }
+
+void KeptOutTouches::Gather(const MbCrossPoint& point) {
+    if (tKeptOut) tKeptOut->touches_.push_back(point);
+}
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {
     // Every record compared below holds the point's curves.

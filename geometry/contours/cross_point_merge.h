@@ -41,6 +41,26 @@ class MbVector;
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
                           bool root = false);
 
+// The touches AddOrMergeCrossPoint keeps out as inside a stretch the curves
+// share, gathered while one of these lives on the thread (the innermost
+// gathers): the common-stretch pass gives each of them back where no
+// stretch it finds, and no record of the pair, stands for it.
+class KeptOutTouches {
+public:
+    KeptOutTouches();
+    ~KeptOutTouches();
+    KeptOutTouches(const KeptOutTouches&) = delete;
+    KeptOutTouches& operator=(const KeptOutTouches&) = delete;
+
+    const std::vector<MbCrossPoint>& Touches() const { return touches_; }
+    // Adds a touch kept out to the innermost living on the thread, if any.
+    static void Gather(const MbCrossPoint& point);
+
+private:
+    KeptOutTouches* outer_;
+    std::vector<MbCrossPoint> touches_;
+};
+
 // How far about x to look for the values v with |v - x| < eps as computed:
 // eps twice over, and the rounding of x's size, so that no rounding of the
 // window's ends leaves such a value out.

@@ -1808,7 +1808,7 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
 // The intersection of the pair in the order given.
 void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
 void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
-                         uint32_t before, bool found, bool sides);
+                         uint32_t before, bool found, bool sides, const std::vector<MbCrossPoint>& keptOut);
 
 } // namespace
 
@@ -1835,6 +1835,9 @@ namespace {
 
 void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
     const uint32_t before = result.Count();
+    // The touches the merge keeps out inside stretches the curves share:
+    // the common-stretch pass answers for each.
+    const KeptOutTouches keptOut;
     // A segment of its end points meets the other curve through its line,
     // whose records have been merged and labelled along the whole line
     // already: labelled again on the segment alone, a crossing that a
@@ -1853,16 +1856,24 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
         if (first && second) KeepOneAtSamePoint(*first, *second, result, before);
         return;
     }
+    // Those of the pair, its first curve first (the routine may have had
+    // the curves the other way round).
+    std::vector<MbCrossPoint> touches;
+    for (MbCrossPoint r : keptOut.Touches()) {
+        if (r.curve1 == second && r.curve2 == first && first != second) ExchangeCurves(r);
+        if (r.curve1 == first && r.curve2 == second) touches.push_back(r);
+    }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
-    if (!found && !sides) return;
-    MergeSearchedPoints(*first, *second, result, before, found, sides);
+
+    if (!found && !sides && touches.empty()) return;
+    MergeSearchedPoints(*first, *second, result, before, found, sides, touches);
 }
 
 // The points of a numeric search of the pair from `before` on merged, the
 // changes of side checked where sides is set, and the common stretches
 // joined.
 void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
-                         uint32_t before, bool found, bool sides) {
+                         uint32_t before, bool found, bool sides, const std::vector<MbCrossPoint>& keptOut) {
     const StretchRoom room;
     const double tol = ContactTolerance(PairExtent(first, second));
     if (found) {
@@ -1880,8 +1891,9 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
         DropApproaches(result, before);
         SlideTouchesToNearest(result, before);
     }
-    // Curves that coincide from end to end of a stretch meet in it.
-    JoinCommonStretches(result, before, tol);
+    // Curves that coincide from end to end of a stretch meet in it; a
+    // touch the merge kept out that no stretch stands for is one.
+    JoinCommonStretches(result, before, tol, keptOut);
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {

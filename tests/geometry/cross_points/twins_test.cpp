@@ -1195,6 +1195,57 @@ TEST(Twins, SplineLeavingALineAlongItAtAKnotMeetsItInTheStretch) {
 
 namespace twins_test {
 
+// The touches the merge keeps out as inside a stretch the curves share are
+// answered for by the common-stretch pass, whatever records the searches
+// left: here none at all. A touch kept out on the straight span the cubics
+// share (23/12 to 37/12 along the x axis, 0.2 of the pair's size) gives
+// the span by its two ends; one kept out on a span 0.001 long (2e-4 of the
+// size, shorter than a common stretch and than the clustering distance)
+// and one where a parabola touches the axis are given back as one touch
+// each. Either order of the curves.
+TEST(Twins, TouchKeptOutIsAnsweredByTheCommonStretchPass) {
+    const MbNurbs cubicUp(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const MbNurbs cubicDown(4, Pts({{0, -2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const double e = 1e-3;
+    const MbNurbs shortSpan(3, Pts({{0, 2}, {1, 0}, {1 + e, 0}, {1 + 2 * e, 0}, {2 + 2 * e, 2}}), false);
+    const MbNurbs parabola(3, Pts({{-1, 1}, {0, -1}, {1, 1}}), false);
+    const MbNurbs axis(2, Pts({{-1, 0}, {9, 0}}), false);
+    const struct {
+        const char* what;
+        const MbNurbs &a, &b;
+        double x;                     // the touch kept out, on the x axis
+        std::vector<double> expected; // the x of the points given
+    } cases[] = {
+        {"a span the cubics share", cubicUp, cubicDown, 2.5, {23.0 / 12.0, 37.0 / 12.0}},
+        {"a span shorter than a common stretch", shortSpan, axis, 1.001, {1.001}},
+        {"a parabola touching the axis", parabola, axis, 0.0, {0.0}},
+    };
+    for (const auto& c : cases)
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bFirst ? ", second first" : ", in order"));
+            const MbCurve2D& c1 = bFirst ? static_cast<const MbCurve2D&>(c.b) : c.a;
+            const MbCurve2D& c2 = bFirst ? static_cast<const MbCurve2D&>(c.a) : c.b;
+            const MbCartPoint at(c.x, 0.0);
+            const MbCrossPoint touch =
+                TouchRecord(c1, c2, c1.PointProjection(at), c2.PointProjection(at), at);
+            ASSERT_LE(PointAt(c1, touch.t1).DistanceToPoint(at), 1e-14);
+            ASSERT_LE(PointAt(c2, touch.t2).DistanceToPoint(at), 1e-14);
+            SArray<MbCrossPoint> records;
+            JoinCommonStretches(records, 0, ContactTolerance(PairExtent(c1, c2)), {touch});
+            ASSERT_EQ(records.Count(), c.expected.size());
+            for (const MbCrossPoint& r : records) {
+                EXPECT_EQ(r.curve1, &c1);
+                EXPECT_EQ(r.state, 1);
+                double nearest = HUGE_VAL;
+                for (const double x : c.expected)
+                    nearest = std::min(nearest, r.p.DistanceToPoint(MbCartPoint(x, 0)));
+                EXPECT_LE(nearest, 1e-12) << r.p.x << ", " << r.p.y;
+                EXPECT_LE(PointAt(c1, r.t1).DistanceToPoint(r.p), 1e-12);
+                EXPECT_LE(PointAt(c2, r.t2).DistanceToPoint(r.p), 1e-12);
+            }
+        }
+}
+
 // The pass that joins common stretches, handed touches along an open
 // quadratic that runs on a circle's rational form (open, its ends meeting
 // at (1, 0) along one tangent) from (0, -1) over those ends to (0, 1) and
