@@ -1860,6 +1860,25 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
         keepAt(t, q);
         return q;
     };
+    // A search asked only whether the curve comes nearer than enough passes
+    // over a piece between stops whose span's controls lie so far beyond
+    // enough that the hull of its poles would (visit, above), without its
+    // derivatives and poles: most spans of a long curve. The poles lie in
+    // the controls' box to their rounding, and PoleRounding's bound taken
+    // on the controls (of weights within a factor 2 of each other) many
+    // times over bounds that and PoleRounding itself.
+    auto beyondEnough = [&](double s, double e) {
+        PieceHulls::RoughControls rough;
+        if (!(enough > 0.0) || !hulls || basis || bound->distance != 0.0 || !HullResolved(s, e) ||
+            !hulls->RoughPoleBox(s, e, rough) || !(rough.heaviest <= 2.0 * rough.lightest))
+            return false;
+        const double rounding = kPoleRoundings * rough.count * std::numeric_limits<double>::epsilon() *
+                                rough.largest / rough.lightest;
+        const MbRect& b = rough.box;
+        const double away = std::hypot(std::max({b.xmin - p.x, p.x - b.xmax, 0.0}),
+                                       std::max({b.ymin - p.y, p.y - b.ymax, 0.0}));
+        return away - 64.0 * rounding > enough * (1.0 + kEnoughMargin) * (1.0 + 1e-9);
+    };
     // A piece takes the derivatives at its ends from a little inside, and
     // its halves keep them: an offset whose basis stands still at an end
     // while its tangent turns sweeps an arc about the basis's point within
@@ -1870,6 +1889,7 @@ double Nearest(const MbCurve2D& c, const Range& r, const MbCartPoint& p, double&
     // curve with its own poles is bounded by them there.)
     auto piece = [&](auto& self, double s, double e, const MbCartPoint& ps, const MbCartPoint& pe, bool sBreak,
                      bool eBreak, int splits) -> void {
+        if (beyondEnough(s, e)) return;
         MbVector ds, dm, de;
         const double inset = 1e-9 * (e - s);
         firstDer(s + inset, ds);

@@ -196,6 +196,17 @@ public:
     // of the points it is made of (the size of their rounding); false where
     // the curve has none.
     virtual bool RoughBox(double /*s*/, double /*e*/, MbRect& /*box*/, double& /*scale*/) const { return false; }
+    // The controls whose hull holds the poles of every piece within [s, e]
+    // (between two neighbouring cuts) where every weight is positive: the
+    // box of their points, their number, their largest homogeneous
+    // coordinate and their smallest and largest weights (the poles cut from
+    // them are sums of them, rounded accordingly); false where the curve has
+    // none.
+    struct RoughControls {
+        MbRect box;
+        double count = 0.0, largest = 0.0, lightest = 0.0, heaviest = 0.0;
+    };
+    virtual bool RoughPoleBox(double /*s*/, double /*e*/, RoughControls& /*controls*/) const { return false; }
 
     virtual ~PieceHulls() = default;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -173,6 +174,30 @@ public:
         for (int r = 0, j = first % n; r < k; ++r, j = j + 1 < n ? j + 1 : 0) box.Include(P[uint32_t(j)]);
         scale = std::max({std::fabs(box.xmin), std::fabs(box.xmax), std::fabs(box.ymin), std::fabs(box.ymax)});
         return std::isfinite(scale);
+    }
+
+    bool RoughPoleBox(double s, double e, RoughControls& controls) const override {
+        const int first = positive_ && e > s ? FirstControl(s, e) : -1;
+        if (first < 0) return false;
+        const int k = curve_.GetDegree();
+        const SArray<MbCartPoint>& P = curve_.GetPoints();
+        const SArray<double>& W = curve_.GetWeights();
+        const int n = int(P.Count());
+        controls.box.SetEmpty();
+        controls.count = double(k);
+        controls.largest = 0.0;
+        controls.lightest = std::numeric_limits<double>::infinity();
+        controls.heaviest = 0.0;
+        for (int r = 0, j = first % n; r < k; ++r, j = j + 1 < n ? j + 1 : 0) {
+            const MbCartPoint& q = P[uint32_t(j)];
+            const double w = W[uint32_t(j)];
+            controls.box.Include(q);
+            controls.largest =
+                std::max({controls.largest, std::fabs(q.x * w), std::fabs(q.y * w), std::fabs(w)});
+            controls.lightest = std::min(controls.lightest, w);
+            controls.heaviest = std::max(controls.heaviest, w);
+        }
+        return std::isfinite(controls.largest) && controls.lightest > 0.0 && !controls.box.IsEmpty();
     }
 
 protected:
