@@ -13,6 +13,7 @@
 #include "geometry/curves/curve_2d.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_rect.h"
+#include "geometry/curves/thread_scoped.h"
 
 const double TraceParamEps = 10.0 * Math::NewtonReg;
 const double TraceAngleEps = 10.0 * Math::AngleEps;
@@ -107,19 +108,22 @@ private:
 };
 
 // The grid of the working list a builder runs on, while it runs.
-thread_local CurveGrid* g_grid = nullptr;
-
-class GridScope {
-public:
-    explicit GridScope(const PArray<MbCurve2D>& curves) : grid_(curves), outer_(g_grid) { g_grid = &grid_; }
-    ~GridScope() { g_grid = outer_; }
-    GridScope(const GridScope&) = delete;
-    GridScope& operator=(const GridScope&) = delete;
-
-private:
-    CurveGrid grid_;
-    CurveGrid* outer_;
+struct GridScope : ThreadScoped<GridScope> {
+    explicit GridScope(const PArray<MbCurve2D>& curves) : grid(curves) {}
+    CurveGrid grid;
 };
+
+// The innermost builder's grid, or null outside a builder.
+CurveGrid* ActiveGrid() {
+    GridScope* scope = GridScope::Innermost();
+    return scope ? &scope->grid : nullptr;
+}
+
+// The grid when it serves the working list curves, else null.
+CurveGrid* GridServing(const PArray<MbCurve2D>& curves) {
+    CurveGrid* grid = ActiveGrid();
+    return grid && grid->Serves(curves) ? grid : nullptr;
+}
 
 bool MaySelfIntersect(const MbCurve2D& c) {
     switch (c.CurveType()) {
@@ -240,15 +244,15 @@ MbRect GabaritOfAll(const PArray<MbCurve2D>& curves) {
 
 // Removes curve i of the working list (deleted when the list owns it).
 void DropCurveAt(PArray<MbCurve2D>& curves, uint32_t i) {
-    if (g_grid && g_grid->Serves(curves)) g_grid->Drop(curves[i]);
+    if (CurveGrid* grid = GridServing(curves)) grid->Drop(curves[i]);
     curves.DetachAt(i, DelDefault);
 }
 
 // Takes c out of the working list; the graph's grid, when it serves the
 // list, knows where c stands (a working list holds each curve once).
 void DropCurve(PArray<MbCurve2D>& curves, const MbCurve2D* c) {
-    if (g_grid && g_grid->Serves(curves)) {
-        const uint32_t i = g_grid->Position(c);
+    if (CurveGrid* grid = GridServing(curves)) {
+        const uint32_t i = grid->Position(c);
         if (i < curves.Count() && curves[i] == c) DropCurveAt(curves, i);
         return;
     }
@@ -267,8 +271,8 @@ void RemoveLoopCurves(PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list, con
         const MbCurve2D* c = e->curve;
         if (!done.insert(c).second) continue;
         bool there = false;
-        if (g_grid && g_grid->Serves(curves)) {
-            there = g_grid->Position(c) != UINT32_MAX;
+        if (CurveGrid* grid = GridServing(curves)) {
+            there = grid->Position(c) != UINT32_MAX;
         } else {
             for (const MbCurve2D* k : curves) there = there || k == c;
         }
@@ -330,15 +334,17 @@ void SortCurvesByDistance(PArray<MbCurve2D>& curves, const MbCartPoint& s, SArra
         for (uint32_t i : idx) order.push_back(curves[i]);
     }
     size_t dead = 0;
-    while (dead < order.size() && !g_grid->Alive(order[dead])) ++dead;
+    CurveGrid* grid = ActiveGrid();
+    while (dead < order.size() && !grid->Alive(order[dead])) ++dead;
     order.erase(order.begin(), order.begin() + long(dead));
 }
 
 const MbCurve2D* PickStartCurve(const PArray<MbCurve2D>& curves, SArray<MbCrossPoint>& list,
                                 const CurveOrder& order, const MbCurve2D* previous) {
     SArray<MbCrossPoint> split;
+    CurveGrid* grid = ActiveGrid();
     for (const MbCurve2D* c : order) {
-        if (!g_grid->Alive(c)) continue;
+        if (!grid->Alive(c)) continue;
         if (c == previous && curves.Count() > 1) continue;
         GetSplitList(c, curves, list, split);
         if (!c->IsClosed() && split.Count() == 0) continue;
@@ -509,9 +515,9 @@ MbCartPoint OuterStart(const PArray<MbCurve2D>& work) {
 void CollectCurveCrossPoints(const MbCurve2D* c, const PArray<MbCurve2D>& curves,
                              SArray<MbCrossPoint>& result) {
     if (!c) return;
-    if (g_grid && g_grid->Serves(curves)) {
-        for (uint32_t k : g_grid->Near(c, false)) {
-            const MbCurve2D* other = g_grid->Curve(k);
+    if (CurveGrid* grid = GridServing(curves)) {
+        for (uint32_t k : grid->Near(c, false)) {
+            const MbCurve2D* other = grid->Curve(k);
             if (other && other != c) IntersectTwoCurves(c, other, result);
         }
     } else {

@@ -337,8 +337,6 @@ void MergeInto(MbCrossPoint& r, const MbCrossPoint& point) {
     }
 }
 
-thread_local KeptOutTouches* tKeptOut = nullptr;
-
 // Whether a point met by no record is kept out all the same: a touch inside
 // a stretch the curves share (gathered where that is asked for).
 bool InsideShared(const MbCrossPoint& point, bool root) {
@@ -349,14 +347,6 @@ bool InsideShared(const MbCrossPoint& point, bool root) {
 }
 
 } // namespace
-
-KeptOutTouches::KeptOutTouches() : outer_(tKeptOut) { tKeptOut = this; }
-
-KeptOutTouches::~KeptOutTouches() { tKeptOut = outer_; }
-
-void KeptOutTouches::Gather(const MbCrossPoint& point) {
-    if (tKeptOut) tKeptOut->touches_.push_back(point);
-}
 
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps, bool root) {
     // Every record compared below holds the point's curves.

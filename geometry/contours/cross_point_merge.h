@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "geometry/curves/cross_point.h"
+#include "geometry/curves/thread_scoped.h"
 #include "storage/containers/sarray.h"
 
 class MbCartPoint;
@@ -45,19 +46,15 @@ void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& poin
 // share, gathered while one of these lives on the thread (the innermost
 // gathers): the common-stretch pass gives each of them back where no
 // stretch it finds, and no record of the pair, stands for it.
-class KeptOutTouches {
+class KeptOutTouches : public ThreadScoped<KeptOutTouches> {
 public:
-    KeptOutTouches();
-    ~KeptOutTouches();
-    KeptOutTouches(const KeptOutTouches&) = delete;
-    KeptOutTouches& operator=(const KeptOutTouches&) = delete;
-
     const std::vector<MbCrossPoint>& Touches() const { return touches_; }
     // Adds a touch kept out to the innermost living on the thread, if any.
-    static void Gather(const MbCrossPoint& point);
+    static void Gather(const MbCrossPoint& point) {
+        if (KeptOutTouches* k = Innermost()) k->touches_.push_back(point);
+    }
 
 private:
-    KeptOutTouches* outer_;
     std::vector<MbCrossPoint> touches_;
 };
 

@@ -29,6 +29,7 @@
 #include "geometry/curves/line_seg.h"
 #include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
+#include "geometry/curves/thread_scoped.h"
 #include "geometry/curves/trimmed_curve.h"
 #include "geometry/splines/bezier.h"
 #include "geometry/splines/nurbs.h"
@@ -510,18 +511,9 @@ private:
 struct StretchPair {
     Stretch s1, s2;
 };
-thread_local StretchPair* tStretchRoom = nullptr;
 
-class StretchRoom {
-public:
-    StretchRoom() : outer_(tStretchRoom) { tStretchRoom = &pair_; }
-    ~StretchRoom() { tStretchRoom = outer_; }
-    StretchRoom(const StretchRoom&) = delete;
-    StretchRoom& operator=(const StretchRoom&) = delete;
-
-private:
-    StretchPair pair_;
-    StretchPair* outer_;
+struct StretchRoom : ThreadScoped<StretchRoom> {
+    StretchPair pair;
 };
 
 // A place on two stretches: a parameter of each and the distance between
@@ -608,7 +600,8 @@ bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, 
 // into the thread's room (else into own): null for curves without exact
 // pieces.
 StretchPair* StretchesBetween(const MbCrossPoint& a, const MbCrossPoint& b, std::optional<StretchPair>& own) {
-    StretchPair& pair = tStretchRoom ? *tStretchRoom : own.emplace();
+    StretchRoom* room = StretchRoom::Innermost();
+    StretchPair& pair = room ? room->pair : own.emplace();
     return pair.s1.Init(*a.curve1, a.t1, b.t1) && pair.s2.Init(*a.curve2, a.t2, b.t2) ? &pair : nullptr;
 }
 

@@ -1981,8 +1981,6 @@ double DistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector
     return std::sqrt(Nearest(c, r, p, t, cuts, bound, enough, kept));
 }
 
-thread_local KeptNearestSearches* tInnermostKept = nullptr;
-
 } // namespace
 
 double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::vector<double>* cuts,
@@ -1991,14 +1989,12 @@ double CurveDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, const std::v
 }
 
 KeptNearestSearches::KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b)
-    : outer_(tInnermostKept), curves_{a, b != a ? b : nullptr} {
-    tInnermostKept = this;
-}
+    : curves_{a, b != a ? b : nullptr} {}
 
-KeptNearestSearches::~KeptNearestSearches() { tInnermostKept = outer_; }
+KeptNearestSearches::~KeptNearestSearches() = default;
 
 KeptNearestSearches::Kept* KeptNearestSearches::Of(const MbCurve2D& c) {
-    for (KeptNearestSearches* k = tInnermostKept; k; k = k->outer_)
+    for (KeptNearestSearches* k = Innermost(); k; k = k->Outer())
         for (int i = 0; i < 2; ++i) {
             if (k->curves_[i] != &c) continue;
             if (!k->kept_[i]) k->kept_[i] = std::make_unique<Kept>();

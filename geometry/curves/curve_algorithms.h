@@ -17,6 +17,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/mb_homogeneous.h"
 #include "geometry/curves/solvers.h"
+#include "geometry/curves/thread_scoped.h"
 
 // Search data: the curve and what the search is about.
 struct CurvePointData {
@@ -272,19 +273,16 @@ double CurveStretchDistanceBelow(const MbCurve2D& c, const MbCartPoint& p, doubl
 // asks hundreds of such searches of one curve, each of which would find its
 // breaks and evaluate it at every knot again). The answers are the same; the
 // curves must not change while it lives.
-class KeptNearestSearches {
+class KeptNearestSearches : public ThreadScoped<KeptNearestSearches> {
 public:
     KeptNearestSearches(const MbCurve2D* a, const MbCurve2D* b);
     ~KeptNearestSearches();
-    KeptNearestSearches(const KeptNearestSearches&) = delete;
-    KeptNearestSearches& operator=(const KeptNearestSearches&) = delete;
 
     struct Kept;
     // What the innermost one that holds c keeps of it; null where none does.
     static Kept* Of(const MbCurve2D& c);
 
 private:
-    KeptNearestSearches* outer_;
     const MbCurve2D* curves_[2];
     // Made at the first search of the curve.
     std::unique_ptr<Kept> kept_[2];

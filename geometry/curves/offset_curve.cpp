@@ -37,18 +37,8 @@ bool BasisLeadsTo(const MbCurve2D* c, const MbCurve2D* self) {
 
 } // namespace
 
-namespace {
-thread_local const CurveReadGuard* g_innermostCurveRead = nullptr;
-} // namespace
-
-CurveReadGuard::CurveReadGuard(const MbCurve2D* curve) : curve_(curve), outer_(g_innermostCurveRead) {
-    g_innermostCurveRead = this;
-}
-
-CurveReadGuard::~CurveReadGuard() { g_innermostCurveRead = outer_; }
-
 bool CurveBeingRead(const MbCurve2D* curve) {
-    for (const CurveReadGuard* g = g_innermostCurveRead; g; g = g->outer_)
+    for (const CurveReadGuard* g = CurveReadGuard::Innermost(); g; g = g->Outer())
         if (g->curve_ == curve) return true;
     return false;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "geometry/curves/curve_2d.h"
+#include "geometry/curves/thread_scoped.h"
 
 struct CurveLengths;
 
@@ -188,16 +189,12 @@ MbCurve2D* ReadBasisPointer(reader& in, const MbCurve2D* self);
 // among these is a loop in a damaged stream: refused at once, before the loop
 // closes, it leaves every object held by exactly its holders (nothing is freed
 // under a reader, nothing keeps itself alive).
-class CurveReadGuard {
+class CurveReadGuard : public ThreadScoped<CurveReadGuard> {
 public:
-    explicit CurveReadGuard(const MbCurve2D* curve);
-    ~CurveReadGuard();
-    CurveReadGuard(const CurveReadGuard&) = delete;
-    CurveReadGuard& operator=(const CurveReadGuard&) = delete;
+    explicit CurveReadGuard(const MbCurve2D* curve) : curve_(curve) {}
 
 private:
     friend bool CurveBeingRead(const MbCurve2D* curve);
     const MbCurve2D* curve_;
-    const CurveReadGuard* outer_;
 };
 bool CurveBeingRead(const MbCurve2D* curve);
