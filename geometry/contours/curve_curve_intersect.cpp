@@ -750,12 +750,18 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
 
 // The side SideOutward finds going out from the record r, where the curves
 // stay within twice tol of each other all along from r to its last step
-// short of that side (StretchWithin, else where no place parting them by
-// more than that is found there: StretchFoundParting): the steps grow, and
-// may pass over a place where the curves part and come back. 0 where they
-// do not, or no side is found; at is set to where the side was found. The
-// sides label a contact, and are taken at c2's settled foot.
-int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
+// short of that side (StretchWithin; with lone set, else where no place
+// parting them by more than that is found there: StretchFoundParting): the
+// steps grow, and may pass over a place where the curves part and come
+// back. 0 where they do not, or no side is found; at is set to where the
+// side was found. The sides label a contact, and are taken at c2's settled
+// foot. The search stands in for the bound only for a record alone in its
+// contact, whose labelling looks at the records between it and its sides:
+// over a long shallow contact the steps may pass other records and the
+// place where the curves change sides, and a group of records taking the
+// side found beyond them would give their change of side too.
+int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr,
+                     bool lone = false) {
     StretchNode last{r.t1, r.t2, 0.0, {}, {}};
     const int side = SideOutward(*r.curve1, *r.curve2, r.t1, r.t2, dir, h, tol, &last, at, true);
     if (side == 0 || last.u == r.t1) return side;
@@ -763,7 +769,7 @@ int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, doubl
     a.state = b.state = 1;
     b.t1 = last.u;
     b.t2 = last.v;
-    return StretchWithin(a, b, tol) || !StretchFoundParting(a, b, 2.0 * tol) ? side : 0;
+    return StretchWithin(a, b, tol) || (lone && !StretchFoundParting(a, b, 2.0 * tol)) ? side : 0;
 }
 
 // The parameter t of the curve c less from: the shorter way round a closed
@@ -782,10 +788,11 @@ double AlongFrom(const MbCurve2D& c, double from, double t) {
 // angle the curves may stay within twice tol for long, or part by more
 // than tol over a short dip that the doubling steps pass over, and the
 // side taken farther on (or none) is not the one the crossing left them
-// on.
-int SideOutwardNear(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr) {
-    const int side = SideOutwardAlong(r, dir, h, tol, at);
-    return side != 0 ? side : SideOutwardAlong(r, dir, h, 0.5 * tol, at);
+// on. lone as there.
+int SideOutwardNear(const MbCrossPoint& r, int dir, double h, double tol, double* at = nullptr,
+                    bool lone = false) {
+    const int side = SideOutwardAlong(r, dir, h, tol, at, lone);
+    return side != 0 ? side : SideOutwardAlong(r, dir, h, 0.5 * tol, at, lone);
 }
 
 // Orders two records of a pair along the first curve (the shorter way
@@ -1032,8 +1039,8 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
             lo = hi = view.t1;
             after = 0;
             if (!(h > 0.0) || !std::isfinite(h)) return 0;
-            const int before = SideOutwardNear(view, -1, h, tol, &lo);
-            if (before != 0) after = SideOutwardNear(view, 1, h, tol, &hi);
+            const int before = SideOutwardNear(view, -1, h, tol, &lo, true);
+            if (before != 0) after = SideOutwardNear(view, 1, h, tol, &hi, true);
             return before;
         };
         MbCrossPoint view = r;

@@ -1297,7 +1297,12 @@ namespace twins_test {
 // went astray, and a record of the other change lay between the sides: the
 // dip was given a crossing. It is a touch in either order, and the first
 // copy's crossing at 6.9094684, where its side changes by 3.6 tolerances
-// before and 2.5 after within 0.01 of the parameter, stays a crossing.
+// before and 2.5 after within 0.01 of the parameter, stays a crossing. The
+// last copy comes down to 0.9950 of the tolerance at -0.2025788 (beside a
+// knot) and stays within 1.01 of it on that side to 0.0; its side changes
+// only at 0.3450765. The side found beyond that long shallow contact, where
+// only a search finds no parting, was taken by the two groups of records at
+// the dip, each given a crossing.
 TEST(Twins, MovedCopyDippingWithinTheToleranceTouches) {
     const struct {
         int k;
@@ -1359,6 +1364,24 @@ TEST(Twins, MovedCopyDippingWithinTheToleranceTouches) {
          {-1.1607787568014627e-07, -4.2473989981559279e-06},
          0.03,
          0.06,
+         0.0},
+        {4,
+         {{-6.3755944209312858, 16.172886296164222},
+          {-38.262000090027833, 5.1242787332620452},
+          {6.2668259862371087, -12.180134070538507},
+          {8.2098782432728257, -15.39620923232993},
+          {37.978225603139073, 29.535150435184498},
+          {43.850856182617527, 25.427805447954718},
+          {7.5630777589082001, 35.461620177861057},
+          {37.31549625360713, 2.8316342775125349}},
+         {2.3514454295292411, 2.0449161321021871, 1.4282648291064179, 0.24870465976457987,
+          0.29908122598412601, 1.158353890388695, 2.2056357583953581, 3.426641756236362},
+         {-0.51540807265559652, -0.51540807265559652, -0.51540807265559652, -0.51540807265559652,
+          -0.20239022477003343, 0.7805975243794615, 1.5701818457067018, 3.3010017867979347,
+          5.1119210690179244, 5.1119210690179244, 5.1119210690179244, 5.1119210690179244},
+         {1.0684655855997341e-06, -3.3158590925843643e-07},
+         -0.21,
+         -0.15,
          0.0},
     };
     for (const auto& c : cases) {
