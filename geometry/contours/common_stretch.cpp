@@ -743,7 +743,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
                 return r.t1 >= w.first && r.t1 <= w.second;
             }))
             continue;
-        const double cluster = 1e-3 * extent();
+        const double cluster = kContactClusterShare * extent();
         auto besideEnd = [&](const Found& f) {
             return PointAt(*c1, f.lo.t1).DistanceToPoint(r.p) <= cluster ||
                    PointAt(*c1, f.hi.t1).DistanceToPoint(r.p) <= cluster;
@@ -826,7 +826,7 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         // No walk along two closed curves: a touch kept out that no record
         // stands beside (within the clustering distance) is given back.
         std::vector<MbCrossPoint> given;
-        const double reach = 1e-3 * PairExtent(*c1, *c2);
+        const double reach = kContactClusterShare * PairExtent(*c1, *c2);
         for (const MbCrossPoint& r : touches)
             if (!StandsNear(result, from, given, r.p, reach)) given.push_back(r);
         for (const MbCrossPoint& r : given) result.Add(r);

@@ -42,6 +42,11 @@ class MbVector;
 void AddOrMergeCrossPoint(SArray<MbCrossPoint>& points, const MbCrossPoint& point, double eps,
                           bool root = false);
 
+// The distance within which the records of a pair are one contact, for the
+// merge of touch clusters and for the common-stretch pass alike: a share of
+// the pair's size (PairExtent).
+constexpr double kContactClusterShare = 1e-3;
+
 // The touches AddOrMergeCrossPoint keeps out as inside a stretch the curves
 // share, gathered while one of these lives on the thread (the innermost
 // gathers): the common-stretch pass gives each of them back where no

@@ -940,7 +940,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
     if (along.empty()) return;
     const MbCrossPoint& first = result[along[0].k];
     const double size = PairExtent(*first.curve1, *first.curve2);
-    const double tol = ContactTolerance(size), reach = 1e-3 * size, apart = 1e-5 * size;
+    const double tol = ContactTolerance(size), reach = kContactClusterShare * size, apart = 1e-5 * size;
     // A record that stands alone for a contact is labelled by the sides of
     // the second curve on which the first lies both ways out from it, where
     // they part by more than twice tol (else, where they stay within that,
@@ -1864,7 +1864,6 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
         if (r.curve1 == first && r.curve2 == second) touches.push_back(r);
     }
     const bool found = result.Count() > before, sides = ChecksSideChanges(*first, *second);
-
     if (!found && !sides && touches.empty()) return;
     MergeSearchedPoints(*first, *second, result, before, found, sides, touches);
 }
