@@ -549,8 +549,11 @@ double WorstGap(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, 
 
 // What the walk from a record finds: no common stretch (a touch, curves
 // that run apart), one along which a curve crosses the other (found, and
-// not walked from again), or a common stretch.
-enum class WalkFound { none, refused, found };
+// not walked from again), or a common stretch; contact where the curves
+// lie on each other to the rounding about the record, from where they part
+// one way to where they part the other, over less than a common stretch
+// (one touch: the curves bend alike there).
+enum class WalkFound { none, refused, found, contact };
 
 // The rule that tells whether curves coincide about a record, over a
 // stretch and not in a touch, and where: a walks along b (b may be closed,
@@ -586,7 +589,8 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
         (lo.t1 == a.GetTMin() && hi.t1 == a.GetTMax()) ||
         (!b.IsClosed() && std::min(lo.t2, hi.t2) == b.GetTMin() && std::max(lo.t2, hi.t2) == b.GetTMax());
     const double size = extent(), shortest = whole ? kWholeStretch : kShortStretch;
-    if (!(StretchLength(a, lo.t1, hi.t1, shortest * size) >= shortest * size)) return WalkFound::none;
+    if (!(StretchLength(a, lo.t1, hi.t1, shortest * size) >= shortest * size))
+        return partedLo && partedHi ? WalkFound::contact : WalkFound::none;
     // Curves that part are of one geometry all along (the walk to where
     // they part went on within tol past that place).
     const bool parted = partedLo || partedHi;
@@ -717,6 +721,14 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         else if (found == WalkFound::refused)
             refused.push_back({lo, hi, r});
     };
+    // The touches among the records whose walks found them in a contact
+    // shorter than a common stretch, each with the contact's ends (c1's
+    // parameters) and its record's index.
+    struct Contact {
+        double lo, hi;
+        uint32_t k;
+    };
+    std::vector<Contact> contacts;
     for (uint32_t k = from; k < end; ++k) {
         const MbCrossPoint& r = result[k];
         if (onStretch(r.t1) || on(refused, r.t1) || passed(0, r.t1) || passed(1, r.t1)) continue;
@@ -726,8 +738,30 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         const WalkFound found =
             StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
+        if (found == WalkFound::contact && r.state == 1) contacts.push_back({lo.t1, hi.t1, k});
         keep(found, lo, hi, r);
     }
+    // Touches of one contact are one touch: where the curves lie on each
+    // other to the rounding from one to the other, the one where they lie
+    // nearest stands for the others (the searches meet such a contact at
+    // a knot of each piece they cut it into).
+    std::vector<bool> sameContact(end - from, false);
+    auto gapOf = [&](uint32_t k) {
+        return PointAt(*c1, result[k].t1).DistanceToPoint(PointAt(*c2, result[k].t2));
+    };
+    for (const Contact& x : contacts)
+        for (const Contact& y : contacts) {
+            const MbCrossPoint &rx = result[x.k], &ry = result[y.k];
+            if (x.k == y.k || !(ry.t1 >= x.lo && ry.t1 <= x.hi) || !(rx.t1 >= y.lo && rx.t1 <= y.hi))
+                continue;
+            const double gx = gapOf(x.k), gy = gapOf(y.k);
+            if (!(gy < gx || (gy == gx && y.k < x.k))) continue;
+            if (WorstGap(*c1, *c2, {rx.t1, rx.t2}, {ry.t1, ry.t2}, kCoincident * tol) <= kCoincident * tol) {
+                sameContact[x.k - from] = true;
+                break;
+            }
+        }
+    const bool merged = std::find(sameContact.begin(), sameContact.end(), true) != sameContact.end();
     // A touch the merge kept out is walked from as a record is, where no
     // stretch found, no record of the pair within the clustering distance
     // (a thousandth of the pair's size) and no walk from a record stands
@@ -756,7 +790,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         double reach = 0.0;
         const WalkFound found =
             StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
-        if (found != WalkFound::none) {
+        if (found == WalkFound::found || found == WalkFound::refused) {
             keep(found, lo, hi, r);
             continue;
         }
@@ -769,7 +803,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         }
         around.emplace_back(std::min(reachLo, r.t1), std::max(reachHi, r.t1));
     }
-    if (stretches.empty() && given.empty()) return;
+    if (stretches.empty() && given.empty() && !merged) return;
     // A record at a stretch's end (within tol) keeps its state there; an
     // end where none lies is a touch.
     SArray<MbCrossPoint> joined;
@@ -792,7 +826,8 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     };
     uint32_t kept = from;
     for (uint32_t k = from; k < end; ++k)
-        if (!onStretch(result[k].t1) && !atEnd(result[k])) result[kept++] = result[k];
+        if (!sameContact[k - from] && !onStretch(result[k].t1) && !atEnd(result[k]))
+            result[kept++] = result[k];
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
     for (const MbCrossPoint& r : given)
         if (!onStretch(r.t1) && !atEnd(r)) result.Add(r);

@@ -131,6 +131,43 @@ TEST(CrossingsBesideStretches, StoredPairsInBothOrders) {
     }
 }
 
+// An order 3 NURBS y = -a x^2 + bumps (x = t, 100 long, a knot every
+// 0.00108 about x = 0) turned and moved, against an order 2 NURBS along
+// its line: it touches the line at x = 0, lying on it to the rounding over
+// [-0.0065, 0.0065] and within the tolerance over [-0.0405, 0.0429], and
+// crosses it beside that, at -0.0438 and 0.0499. The contact is one touch;
+// the searches met it at two knots, and both were given.
+TEST(CrossingsBesideStretches, TouchesOfOneContactAreOneTouch) {
+    const z5test::SeedCurves seed(SeedPath("touches_of_one_contact_at_knots_of_a_wavy_curve"), 2);
+    ASSERT_EQ(seed.Count(), 2u);
+    const MbCartPoint crossings[] = {{-48.335979306913067, 34.173987863601596},
+                                     {-48.413993339801763, 34.122121444641799}};
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(seed[swapped ? 1 : 0], seed[swapped ? 0 : 1], got);
+        EXPECT_TRUE(OnBoth(got, 3e-7));
+        for (const MbCartPoint& p : crossings) {
+            EXPECT_EQ(CountNear(got, p, 1e-6), 1) << p.x << " " << p.y;
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(p) <= 1e-6) {
+                    EXPECT_EQ(r.state, 0);
+                }
+            }
+        }
+        int inContact = 0;
+        for (const MbCrossPoint& r : got) {
+            const double x = swapped ? r.t1 : r.t2;
+            if (x > -0.0405 && x < 0.0429) {
+                ++inContact;
+                EXPECT_EQ(r.state, 1) << x;
+                EXPECT_LT(std::fabs(x), 0.0065) << x;
+            }
+        }
+        EXPECT_EQ(inContact, 1);
+    }
+}
+
 // An order 3 NURBS that runs along an order 2 NURBS on the x axis over
 // [-0.5, 0.25] (four control points on it), coming from 2e-5 on one side
 // and leaving to either side: leaving to the other side is a crossing
