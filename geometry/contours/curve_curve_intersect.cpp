@@ -2017,7 +2017,7 @@ void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SAr
         // piece's extension crossing the line beyond the corner).
         auto beyondJoint = [&](const MbCrossPoint& w) {
             const bool before = w.t2<segMin, after = w.t2> segMax;
-            if (segment->IsClosed() || !(before || after)) return false;
+            if (!(before || after) || segment->IsClosed()) return false;
             if (!closed && (before ? i == 0 : i + 1 == count)) return false;
             return !(PointAt(*segment, before ? segMin : segMax).DistanceToPoint(w.p) <= tolerance());
         };
@@ -2039,6 +2039,6 @@ void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SAr
                 w.t2 = tmin;
             AddOrMergeCrossPoint(result, w, Math::paramEpsilon);
         }
-        offset += segment->GetTMax() - segMin;
+        offset += segMax - segMin;
     }
 }
