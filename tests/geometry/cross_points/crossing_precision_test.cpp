@@ -380,6 +380,24 @@ TEST(CrossingPrecision, ACrossingBesideAFastOpenEndKeepsItsParameter) {
         {2.237769653178157378242639751349573404506,
          {-21.07980620351850533944040128516474859582, 7.253722044967832481342443023218322735868}},
     };
+    // Lines through the first crossing cross the curve there (to the
+    // rounding of its coordinates) and nowhere else near the start.
+    for (const double angle : {0.3, 1.0, 2.0}) {
+        const MbLine line(right[0].p, MbDirection(MbVector(std::cos(angle), std::sin(angle))));
+        for (const bool curveFirst : {false, true}) {
+            SArray<MbCrossPoint> got;
+            if (curveFirst)
+                IntersectTwoCurves(&curve, &line, got);
+            else
+                IntersectLineCurve(&line, &curve, got);
+            ASSERT_EQ(CountNear(got, right[0].p, 1e-3), 1) << angle << " " << curveFirst;
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(right[0].p) > 1e-3) continue;
+                EXPECT_LE(r.p.DistanceToPoint(right[0].p), 1e-11) << angle << " " << curveFirst;
+                EXPECT_NEAR(curveFirst ? r.t1 : r.t2, right[0].t, 1e-14) << angle << " " << curveFirst;
+            }
+        }
+    }
     enum Way { own, circleFirst, curveFirst };
     for (const Way way : {own, circleFirst, curveFirst}) {
         SCOPED_TRACE(way == own ? "circle's routine" : way == circleFirst ? "circle first" : "curve first");
