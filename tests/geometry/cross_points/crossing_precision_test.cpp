@@ -345,7 +345,7 @@ TEST(CrossingPrecision, ParametersStayInTheOpenCurvesRange) {
 // after its start, within paramEpsilon of it, yet 3.9e-5 from it in space:
 // the crossing keeps its own parameter, and the start, 3.3e-5 off the
 // circle, is no point. The six crossings in 40 digits, in both orders and
-// by the circle's own routine.
+// by the circle's own routine; lines through the first one likewise.
 TEST(CrossingPrecision, ACrossingBesideAFastOpenEndKeepsItsParameter) {
     const MbNurbs curve =
         Make(4, false,
