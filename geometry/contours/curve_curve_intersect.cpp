@@ -1983,28 +1983,46 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
 void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SArray<MbCrossPoint>& result) {
     const bool closed = contour->IsClosed();
     const double tmin = contour->GetTMin(), tmax = contour->GetTMax();
-    // Whether a segment's point at t is the seam's: within the contact
-    // tolerance of the contour's size (measured at first need).
-    double seamTol = -1.0;
-    MbCartPoint seam;
-    auto atSeam = [&](const MbCurve2D& segment, double t) {
-        if (seamTol < 0.0) {
+    // The contact tolerance of the contour's size (measured at first need).
+    double contourTol = -1.0;
+    auto tolerance = [&] {
+        if (contourTol < 0.0) {
             MbRect box;
             contour->AddYourGabaritTo(box);
-            seamTol =
+            contourTol =
                 box.IsEmpty() ? 0.0 : ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
-            seam = PointAt(*contour, tmin);
         }
-        return PointAt(segment, t).DistanceToPoint(seam) <= seamTol;
+        return contourTol;
     };
+    // Whether a segment's point at t is the seam's: within that tolerance.
+    std::optional<MbCartPoint> seam;
+    auto atSeam = [&](const MbCurve2D& segment, double t) {
+        if (!seam) seam = PointAt(*contour, tmin);
+        return PointAt(segment, t).DistanceToPoint(*seam) <= tolerance();
+    };
+    const size_t count = contour->GetSegmentsCount();
     double offset = 0.0;
-    for (size_t i = 0; i < contour->GetSegmentsCount(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const MbCurve2D* segment = contour->GetSegment(i);
         if (!segment) continue;
         SArray<MbCrossPoint> work;
         IntersectTwoCurves(curve, segment, work);
-        const double segMin = segment->GetTMin();
+        const double segMin = segment->GetTMin(), segMax = segment->GetTMax();
+        // A point a piece's closed form gives beyond the piece's end (an
+        // arc's angle is kept to within LengthEps of its end) lies on the
+        // piece's extension, at a joint where the next piece goes on: that
+        // piece holds the crossing there where the contour crosses. Unless
+        // it lies at the joint to the contour's tolerance, it is no point of
+        // the contour (a corner that passes a line just short of it, each
+        // piece's extension crossing the line beyond the corner).
+        auto beyondJoint = [&](const MbCrossPoint& w) {
+            const bool before = w.t2<segMin, after = w.t2> segMax;
+            if (!(before || after) || segment->IsClosed()) return false;
+            if (!closed && (before ? i == 0 : i + 1 == count)) return false;
+            return !(PointAt(*segment, before ? segMin : segMax).DistanceToPoint(w.p) <= tolerance());
+        };
         for (MbCrossPoint& w : work) {
+            if (beyondJoint(w)) continue;
             const double own = w.t2;
             w.t2 = offset + (w.t2 - segMin);
             w.curve2 = contour;
@@ -2021,6 +2039,6 @@ void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SAr
                 w.t2 = tmin;
             AddOrMergeCrossPoint(result, w, Math::paramEpsilon);
         }
-        offset += segment->GetTMax() - segMin;
+        offset += segMax - segMin;
     }
 }

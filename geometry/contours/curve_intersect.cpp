@@ -597,7 +597,10 @@ bool MergedWithSamePoint(const MbCurve2D& other, const MbCurve2D& curve, const M
 template <class Value, class Slope>
 void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool touch, Value& value,
              Slope& slope, double tol, uint32_t from, SArray<MbCrossPoint>& result) {
-    CorrectInPlace(curve, root);
+    // A crossing within paramEpsilon of an open end takes the end only where
+    // the point barely moves: over an end span that runs fast for its
+    // parameter the end lies far off the other curve.
+    CorrectInPlace(curve, root, touch);
     MbCrossPoint cp;
     cp.p = PointAt(curve, root);
     cp.t1 = other.PointProjection(cp.p);

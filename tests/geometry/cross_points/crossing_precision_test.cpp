@@ -210,6 +210,37 @@ TEST(CrossingPrecision, ACrossingBesideACornerIsTheExactOneNotAPiecesCrossingBey
     }
 }
 
+// A contour of two arcs (radii 7.6 and 10.9, contact tolerance 2.6e-8)
+// whose corner passes a line 8.6e-7 short of it, both arcs bending away:
+// each arc's circle crosses the line beyond the corner, within LengthEps of
+// its end, on the extension of the arc, not on the contour. The one point is
+// the second arc's crossing far off, in 40 digits, in both orders.
+TEST(CrossingPrecision, ACornerPassingALineWithinLengthEpsIsNoPoint) {
+    MbContour contour;
+    ASSERT_TRUE(
+        contour.AddSegment(new MbArc(MbCartPoint(19.12420396187791, -37.110379904403089), 7.6038152390885898,
+                                     0.71959444131079042, 0.71959444131079042 + 1.2995220910373071, 1)));
+    ASSERT_TRUE(
+        contour.AddSegment(new MbArc(MbCartPoint(6.8594778231814111, -24.138226617402097), 10.857790933770614,
+                                     5.6844118580741316, 5.6844118580741316 + 2.9532078009484639, 1)));
+    const MbLine line(MbCartPoint(16.831429555121286, -31.909779893536751),
+                      MbDirection(MbVector(-0.51907345283632389, 0.85472963594377405)));
+    // On the second arc at 2.289080124850461857306903438748013661322.
+    const MbCartPoint crossing(5.564946155463337398201276901841538759004,
+                               -13.35788285095631587666367678775660710456);
+    for (const bool contourFirst : {true, false}) {
+        SCOPED_TRACE(contourFirst ? "contour first" : "line first");
+        SArray<MbCrossPoint> got;
+        const Ordered in = IntersectInOrder(contour, line, contourFirst, got);
+        ASSERT_EQ(got.Count(), 1u);
+        EXPECT_LE(got[0].p.DistanceToPoint(crossing), 1e-12);
+        EXPECT_NEAR(contourFirst ? got[0].t1 : got[0].t2,
+                    1.2995220910373071 + 2.289080124850461857306903438748013661322, 1e-14);
+        ExpectNames(got[0], in.c1, in.c2, 1e-12);
+        EXPECT_EQ(got[0].state, 0);
+    }
+}
+
 // A line across a closed contour's tip (legs to (200, 20) and (200, -20),
 // contact tolerance 2e-7) 1e-6 from it, at the seam or between two pieces:
 // it crosses both legs, 2e-7 apart and in opposite directions, staying
@@ -306,6 +337,91 @@ TEST(CrossingPrecision, ParametersStayInTheOpenCurvesRange) {
         EXPECT_TRUE(c.t1 >= n.GetTMin() && c.t1 <= n.GetTMax()) << c.t1;
         EXPECT_TRUE(c.t2 >= other.GetTMin() && c.t2 <= other.GetTMax()) << c.t2;
         ExpectNames(c, n, other, 1e-9);
+    }
+}
+
+// A rational cubic whose first span runs some 4700 times faster than its
+// parameter crosses a circle (radius 47, contact tolerance 1.7e-7) 8.2e-9
+// after its start, within paramEpsilon of it, yet 3.9e-5 from it in space:
+// the crossing keeps its own parameter, and the start, 3.3e-5 off the
+// circle, is no point. The six crossings in 40 digits, in both orders and
+// by the circle's own routine; lines through the first one likewise.
+TEST(CrossingPrecision, ACrossingBesideAFastOpenEndKeepsItsParameter) {
+    const MbNurbs curve =
+        Make(4, false,
+             Pts({{59.65499143007024, -37.210417117192037},
+                  {-31.473284487602051, 61.417328198879559},
+                  {0.84933214495538323, -30.395579922088999},
+                  {-68.861870682763907, -51.89185908462359},
+                  {-59.354285023987231, 41.751470189324024},
+                  {54.496114073780021, 41.686910852772371},
+                  {-62.67133735615149, -43.917801586403471},
+                  {-2.4575960399298111, 56.857880482398471}}),
+             Vals({0.83247745289013753, 2.3879992330613908, 1.54929790740795, 3.7768443126673295,
+                   0.26344614159464991, 0.51001120118656085, 0.3731000924879172, 0.34734909494243682}),
+             Vals({-2.786701306167406, -2.786701306167406, -2.786701306167406, -2.786701306167406,
+                   -2.5415609252499225, -1.0069329941062455, 0.7314990925153888, 1.2413224177040307,
+                   2.6002099774985825, 2.6002099774985825, 2.6002099774985825, 2.6002099774985825}));
+    const MbCircle circle(MbCartPoint(14.538695795741109, -23.601018710466139), 47.124226378332189);
+    struct Crossing {
+        double t;
+        MbCartPoint p;
+    } const right[] = {
+        {-2.786701297953741663513238350179064692689,
+         {59.6549651541395926390433919685151748298, -37.21038867886413895007524278577800922549}},
+        {-2.753235197409997818250009328302431444933,
+         {4.168421218347532576192353811312295397542, 22.36799386263318523012405659608669127609}},
+        {-2.193394664601518097452450829907096207427,
+         {-24.81191574689278574208998784377417874782, 2.32622724773442263191935100629229119382}},
+        {-1.88403084996104237361708094405868482109,
+         {-32.56592005166235464953871792379665620538, -24.96038533682039186178198552795125487173}},
+        {1.53793689264535485700091414805043933006,
+         {19.70190832178956046133259900813683883379, 23.23949738582762981983984718820207829893}},
+        {2.237769653178157378242639751349573404506,
+         {-21.07980620351850533944040128516474859582, 7.253722044967832481342443023218322735868}},
+    };
+    // Lines through the first crossing cross the curve there (to the
+    // rounding of its coordinates) and nowhere else near the start.
+    for (const double angle : {0.3, 1.0, 2.0}) {
+        const MbLine line(right[0].p, MbDirection(MbVector(std::cos(angle), std::sin(angle))));
+        for (const bool curveFirst : {false, true}) {
+            SArray<MbCrossPoint> got;
+            if (curveFirst)
+                IntersectTwoCurves(&curve, &line, got);
+            else
+                IntersectLineCurve(&line, &curve, got);
+            ASSERT_EQ(CountNear(got, right[0].p, 1e-3), 1) << angle << " " << curveFirst;
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(right[0].p) > 1e-3) continue;
+                EXPECT_LE(r.p.DistanceToPoint(right[0].p), 1e-11) << angle << " " << curveFirst;
+                EXPECT_NEAR(curveFirst ? r.t1 : r.t2, right[0].t, 1e-14) << angle << " " << curveFirst;
+            }
+        }
+    }
+    enum Way { own, circleFirst, curveFirst };
+    for (const Way way : {own, circleFirst, curveFirst}) {
+        SCOPED_TRACE(way == own ? "circle's routine" : way == circleFirst ? "circle first" : "curve first");
+        SArray<MbCrossPoint> got;
+        if (way == own)
+            IntersectCircleCurve(&circle, &curve, got);
+        else if (way == curveFirst)
+            IntersectTwoCurves(&curve, &circle, got);
+        else
+            IntersectTwoCurves(&circle, &curve, got);
+        ASSERT_EQ(got.Count(), std::size(right));
+        for (const Crossing& c : right) {
+            ASSERT_EQ(CountNear(got, c.p, 1e-6), 1) << c.t;
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(c.p) > 1e-6) continue;
+                EXPECT_LE(r.p.DistanceToPoint(c.p), 1e-11) << c.t;
+                EXPECT_NEAR(way == curveFirst ? r.t1 : r.t2, c.t, 1e-14) << c.t;
+                EXPECT_EQ(r.state, 0) << c.t;
+                if (way == curveFirst)
+                    ExpectNames(r, curve, circle, 1e-11);
+                else
+                    ExpectNames(r, circle, curve, 1e-11);
+            }
+        }
     }
 }
 
