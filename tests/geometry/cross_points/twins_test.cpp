@@ -716,12 +716,24 @@ bool OffsetLoopsOverATurn(const MbCurve2D& a, double d) {
 // the crossing stands. A copy moved beyond the tolerance, or an offset,
 // meets the curve where the curve turns within the move (a tight turn, a
 // cusp's other arm), and crosses it there.
+// The sides are taken two ways: from the nearest of the feet, and from the
+// nearest of those on a's branch through the record (a's tangent there
+// within a right angle of its tangent at ta; a point of b with no such
+// foot tells nothing and the walk goes on). At a hairpin (a polyline's
+// corner turning back by more than 150 degrees), a copy moved across it by
+// a few tol crosses the other leg a little off the corner, and b's points
+// near the corners lie nearer a's other leg than the leg through the
+// record, or nearest the corner itself: the nearest feet tell one side
+// twice. Where the branch tells two sides, the crossing stands.
 bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb, double tol, double beyond) {
     const double speed = FirstDerAt(b, tb).Length(), reach = (b.GetTMax() - b.GetTMin()) / 64.0;
+    const MbVector along = FirstDerAt(a, ta);
     // The side of b's point h from tb the way dir: +1 or -1 beyond
-    // `beyond`, 0 within it, kNone where the point runs off b or has no foot.
+    // `beyond`, 0 within it, kNone where the point runs off b or has no
+    // foot. On the branch (branch true), feet where a runs against its
+    // tangent at ta are passed over, and a point without a foot left is 0.
     constexpr int kNone = 2;
-    auto sideAt = [&](double dir, double h) {
+    auto sideAt = [&](double dir, double h, bool branch) {
         const double s = tb + dir * h;
         if (s < b.GetTMin() || s > b.GetTMax()) return kNone;
         const MbCartPoint q = PointAt(b, s);
@@ -739,12 +751,13 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
             const MbCartPoint f = LocalFoot(a, q, v);
             const MbVector e = FirstDerAt(a, v);
             if (!(e.Length() > 0.0) || !(std::fabs((q - f).Dot(e)) <= tol * e.Length())) continue;
+            if (branch && !(e.Dot(along) > 0.0)) continue;
             if (found && !(q.DistanceToPoint(f) < q.DistanceToPoint(foot))) continue;
             found = true;
             foot = f;
             d = e;
         }
-        if (!found) return kNone;
+        if (!found) return branch ? 0 : kNone;
         const double sep = d.Cross(q - foot) / d.Length();
         return std::fabs(sep) > beyond ? (sep > 0.0 ? 1 : -1) : 0;
     };
@@ -752,18 +765,31 @@ bool SidesChangeAt(const MbCurve2D& a, const MbCurve2D& b, double ta, double tb,
     // dip of b beyond `beyond` between two crossings close together may
     // lie between two doubling steps, and the side beyond it is the
     // other crossing's.
-    int sides[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-        const double dir = k == 0 ? -1.0 : 1.0;
-        int side = 0;
-        double last = 0.0;
-        for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach && side == 0; last = h, h *= 2.0)
-            for (int j = last > 0.0 ? 1 : 8; j <= 8 && side == 0; ++j)
-                side = sideAt(dir, last + (h - last) * (j / 8.0));
-        sides[k] = side == kNone ? 0 : side;
-    }
-    return sides[0] == 0 || sides[1] == 0 || sides[0] != sides[1];
+    auto sidesOf = [&](bool branch, int(&sides)[2]) {
+        for (int k = 0; k < 2; ++k) {
+            const double dir = k == 0 ? -1.0 : 1.0;
+            int side = 0;
+            double last = 0.0;
+            for (double h = speed > 0.0 ? 4.0 * tol / speed : reach; h <= reach && side == 0;
+                 last = h, h *= 2.0)
+                for (int j = last > 0.0 ? 1 : 8; j <= 8 && side == 0; ++j)
+                    side = sideAt(dir, last + (h - last) * (j / 8.0), branch);
+            sides[k] = side == kNone ? 0 : side;
+        }
+    };
+    int nearest[2], branch[2];
+    sidesOf(false, nearest);
+    if (nearest[0] == 0 || nearest[1] == 0 || nearest[0] != nearest[1]) return true;
+    sidesOf(true, branch);
+    return branch[0] != 0 && branch[1] != 0 && branch[0] != branch[1];
 }
+
+// The separation beyond which a copy moved by d tells its side of the
+// curve: a copy moved by a few tolerances is in contact with the curve
+// while its separation stays under 4 tol; one moved farther tells its side
+// from a separation beyond the tolerance (two crossings of a tight turn may
+// part by less than 4 tol).
+double SideBeyond(double d, double tol) { return d > 8.0 * tol ? tol : 4.0 * tol; }
 
 void CheckPair(const TwinPair& pair, TwinCount& n) {
     ++n.pairs;
@@ -807,11 +833,7 @@ void CheckPair(const TwinPair& pair, TwinCount& n) {
             // Beyond the tolerance, a crossing is one where the sides of the
             // curves change.
             bool wrong = false;
-            // A copy moved by a few tolerances is in contact with the curve
-            // while its separation stays under 4 tol; one moved farther
-            // tells its side from a separation beyond the tolerance (two
-            // crossings of a tight turn may part by less than 4 tol).
-            const double beyond = d > 8.0 * tol ? tol : 4.0 * tol;
+            const double beyond = SideBeyond(d, tol);
             for (const Meeting& m : got)
                 wrong = wrong || (m.state == 0 && !SidesChangeAt(a, b, m.ta, m.tb, tol, beyond));
             if (wrong) note(n.falseCrossing, "a crossing where the copy does not cross");
@@ -861,6 +883,120 @@ TEST(Twins, RandomRepresentationChanges) {
     }
     RecordProperty("table", table);
     if (std::getenv("Z5_PROPERTY_CURVES")) std::printf("%s%d faults\n", table.c_str(), faults);
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// Polylines (order 2 NURBS, some rational) against copies moved by 4-5
+// contact tolerances, that turn back at corners by 150 to 179 degrees: at
+// such a hairpin the copy crosses the other leg a little off the corner
+// (2e-8 .. 5e-7 of a leg), at an angle, once. Each copy meets its curve in
+// exactly the crossings of the segments (worked out in rational
+// arithmetic), and nothing else; the copy's points beyond a hairpin's
+// corners lie nearer the other leg than the leg crossed, and the sides are
+// told from that leg (SidesChangeAt). Both orders alike.
+TEST(Twins, ACopyMovedAcrossAHairpinCrossesItOnce) {
+    struct Case {
+        std::vector<MbCartPoint> a, b;
+        std::vector<double> weights, knots;
+        std::vector<MbCartPoint> crossings;
+    };
+    const Case cases[] = {
+        {{{-39.023212229931822, 32.055100848749788},
+          {76.236607205776636, 45.755127206314114},
+          {11.867748502925537, 14.029548831252058},
+          {82.541393402100994, 63.682337776230781},
+          {33.040556757348654, 13.302019179069376},
+          {67.17061257920858, 1.9216583161841214}},
+         {{-39.023212486322137, 32.055101368946836},
+          {76.236606949386314, 45.755127726511162},
+          {11.867748246535218, 14.029549351449104},
+          {82.541393145710671, 63.68233829642783},
+          {33.040556500958338, 13.302019699266422},
+          {67.170612322818258, 1.9216588363811673}},
+         {1, 1, 1, 1, 1, 1},
+         {-1.5205373086903284, -1.5205373086903284, -0.70657074142496556, -0.13035625318767974,
+          1.2859050659418871, 2.2173022943520744, 3.9853480628097389, 3.9853480628097389},
+         {{76.236605477037983, 45.755127000832573},
+          {53.112332153513783, 43.006526876497702},
+          {63.431684201139838, 44.233106926142156},
+          {54.30765465810412, 34.946970641882345},
+          {53.112334296729408, 43.006527681916999},
+          {11.867751586313506, 14.029550997530766},
+          {82.541390923876818, 63.682336035118631},
+          {63.431685682736848, 44.233107652920062},
+          {54.307657378087939, 34.94697262904949},
+          {33.040557079065209, 13.302019506501873}}},
+        {{{64.574933719457064, 0.88046726643972306},
+          {-60.214506801985735, 28.078777668459225},
+          {45.551822514173736, -20.194265131120453},
+          {-68.429687180413183, -18.434861936100518}},
+         {{64.574933729303226, 0.88046790431553312},
+          {-60.214506792139566, 28.078778306335035},
+          {45.551822524019904, -20.194264493244642},
+          {-68.429687170567021, -18.434861298224707}},
+         {1.6372670733223524, 1.8893384439597787, 0.40780603711343894, 0.94090209779279499},
+         {2.9951753901089297, 2.9951753901089297, 3.9646387136531858, 5.0943944209033134, 6.7043548697082382,
+          6.7043548697082382},
+         {{-60.214504108143764, 28.078777081326614}, {45.551821067321043, -20.194264470759236}}},
+        {{{-83.036999746786123, 22.684579872642928},
+          {0.87035414733752248, 85.03883026960051},
+          {-25.946863592788461, 28.973578086044171},
+          {-21.096607597206656, 47.416413312433491}},
+         {{-83.036999425865062, 22.684579440793673},
+          {0.87035446825857732, 85.038829837751251},
+          {-25.946863271867407, 28.973577654194916},
+          {-21.096607276285603, 47.41641288058424}},
+         {4.6430498281283183, 1.868697552333654, 2.3955287800894993, 0.25346455094947867},
+         {1.3577570171885327, 1.3577570171885327, 1.8543329417207979, 2.5644067157420363, 4.4553699121670949,
+          4.4553699121670949},
+         {{0.87035364987543895, 85.038829229584451}, {-25.946862627645128, 28.973580103815173}}},
+        {{{-10.035825315432511, 15.219523695872024},
+          {-15.480648785276815, -0.24218815892891321},
+          {13.295644901032464, 0.032762090961281132},
+          {-0.50982766147216374, -3.7640859601016992},
+          {15.444961411386714, -0.93217911278262378},
+          {-2.8934528057645554, -3.8753072867182521}},
+         {{-10.035825313979782, 15.219523543829272},
+          {-15.480648783824085, -0.24218831097166524},
+          {13.295644902485193, 0.032761938918529111},
+          {-0.50982766001943347, -3.7640861121444513},
+          {15.444961412839444, -0.93217926482537583},
+          {-2.8934528043118251, -3.8753074387610043}},
+         {0.20153402712143212, 2.4268390137983462, 0.34479988208403645, 2.1006328190229984,
+          0.86161742316483358, 2.2004032652369503},
+         {0.8668634198010472, 0.8668634198010472, 2.0369693140436218, 3.8469055110942096, 4.5705102015280925,
+          6.475227297435743, 6.9625413854341289, 6.9625413854341289},
+         {{-15.480648730096746, -0.24218815840168154},
+          {13.295644328249953, 0.032761933431855794},
+          {1.8591063216911372, -3.1125702415091125},
+          {-0.50982609842845727, -3.7640856826681239},
+          {15.444952457108789, -0.93218070212867254},
+          {1.8591089821705844, -3.1125696622534349}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.crossings.size());
+        const MbNurbs a = FromText(2, c.a, c.weights, c.knots), b = FromText(2, c.b, c.weights, c.knots);
+        const double size = PairExtent(a, b), tol = ContactTolerance(size);
+        const double move = (c.b[0] - c.a[0]).Length();
+        ASSERT_GT(move, 4.0 * tol);
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(bFirst ? "copy first" : "curve first");
+            const std::vector<Meeting> got = Meetings(a, b, bFirst);
+            EXPECT_EQ(got.size(), c.crossings.size());
+            for (const MbCartPoint& x : c.crossings) {
+                bool found = false;
+                for (const Meeting& m : got)
+                    found = found || (m.state == 0 && m.p.DistanceToPoint(x) <= 1e-9 * size);
+                EXPECT_TRUE(found) << x.x << " " << x.y;
+            }
+            for (const Meeting& m : got)
+                EXPECT_TRUE(SidesChangeAt(a, b, m.ta, m.tb, tol, SideBeyond(move, tol)))
+                    << m.ta << " " << m.tb;
+        }
+    }
 }
 
 } // namespace twins_test
