@@ -453,20 +453,21 @@ public:
                 second = std::max(second, SecondDerAt(*curve_, t).Length());
             return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
         }
-        // Cut into one workspace for all the halvings of the stretch: the
-        // piece's points without building a curve per level.
+        // The piece's points cut into fixed arrays, a short piece's (most of
+        // the halvings'); else into one workspace for all the halvings of
+        // the stretch, without building a curve per level.
+        MbNurbsPiecePoles& poles = poles_ ? *poles_ : poles_.emplace();
+        switch (piece_.CutPiecePoles(poles, lo, hi)) {
+        case 1: return HullSag(poles.points + poles.from, poles.weights + poles.from, poles.count, pu, pw);
+        case 0: return kNoBound;
+        default: break;
+        }
         MbNurbs& part = scratch_;
         if (!piece_.CutPiece(part, lo, hi)) return kNoBound;
-        const MbCartPoint &a = pu, &b = pw;
         const SArray<MbCartPoint>& pts = part.GetPoints();
         const SArray<double>& wts = part.GetWeights();
         if (pts.Count() != wts.Count()) return kNoBound;
-        double sag = 0.0;
-        for (uint32_t i = 0; i < pts.Count(); ++i) {
-            if (!(wts[i] > 0.0) || !std::isfinite(wts[i])) return kNoBound;
-            sag = std::max(sag, SegmentDistance(pts[i], a, b));
-        }
-        return std::isfinite(sag) ? sag : kNoBound;
+        return HullSag(pts.GetAddr(), wts.GetAddr(), int(pts.Count()), pu, pw);
     }
 
     // A parameter between u and w whose point lies near q: Newton steps on
@@ -498,9 +499,23 @@ private:
         const double s = l2 > 0.0 ? std::clamp((p - a).Dot(ab) / l2, 0.0, 1.0) : 0.0;
         return p.DistanceToPoint(a + ab * s);
     }
+    // The farthest of the count control points pts of a piece from the
+    // chord a b; no bound where a weight is not positive.
+    static double HullSag(const MbCartPoint* pts, const double* wts, int count, const MbCartPoint& a,
+                          const MbCartPoint& b) {
+        double sag = 0.0;
+        for (int i = 0; i < count; ++i) {
+            if (!(wts[i] > 0.0) || !std::isfinite(wts[i])) return kNoBound;
+            sag = std::max(sag, SegmentDistance(pts[i], a, b));
+        }
+        return std::isfinite(sag) ? sag : kNoBound;
+    }
 
     MbNurbs piece_;
-    mutable MbNurbs scratch_; // Sag's cuts
+    // Sag's cuts: the short pieces' points (made at the first), the others'
+    // curve.
+    mutable std::optional<MbNurbsPiecePoles> poles_;
+    mutable MbNurbs scratch_;
     const MbCurve2D* curve_ = nullptr;
 };
 

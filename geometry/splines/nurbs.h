@@ -41,6 +41,18 @@ class MbArc;
 class MbBezier;
 class MbContour;
 
+// The control points and weights of a piece of an open NURBS, cut as
+// MbNurbs::CutPiece cuts it, in arrays of fixed room: no heap, no curve
+// object. The piece's points are points[from .. from + count).
+struct MbNurbsPiecePoles {
+    static constexpr int kMaxOrder = 16, kPointRoom = 64, kKnotRoom = 96;
+    MbCartPoint points[kPointRoom];
+    double weights[kPointRoom] = {};
+    double knots[kKnotRoom] = {};
+    int order = 0, pointCount = 0, knotCount = 0;
+    int from = 0, count = 0;
+};
+
 // Shape class of a NURBS curve.
 enum NurbsCurveForm : int {
     ncf_Free = 0,
@@ -166,6 +178,11 @@ public:
     // (every field a piece reads is set anew); it is left unspecified on
     // failure.
     bool CutPiece(MbNurbs& cut, double t1, double t2) const;
+    // CutPiece's control points and weights, to the last bit, into poles:
+    // 1 cut, 0 where CutPiece fails, -1 where the piece is not cut there (a
+    // closed curve, an order past kMaxOrder, a part of the curve past the
+    // room), which CutPiece cuts.
+    int CutPiecePoles(MbNurbsPiecePoles& poles, double t1, double t2) const;
     // The piece from t1 to t2 (sense 1).
     bool Break(MbNurbs& result, double t1, double t2) const;
     // Inserts a point with its weight (a negative index counts as 0, one at or
@@ -294,6 +311,9 @@ private:
     // Into window, the part of an open curve that a piece [t1, t2] is cut
     // from (NurbsPlus); false where the curve is not a plain open one.
     bool Window(double t1, double t2, MbNurbs& window) const;
+    // The control points first .. last of that part; false where there is
+    // none.
+    bool WindowSpan(double t1, double t2, int& first, int& last) const;
     // RaiseDegree's work, which may leave the curve changed when it fails.
     bool RaiseDegreeInPlace(int newDegree, double tol);
     // Whether the order, closed flag and counts describe a valid curve.

@@ -319,12 +319,13 @@ bool MbNurbs::TwoTurns(MbNurbs& result) const {
 // t1 and t2 there takes the very steps it takes on the whole curve (each
 // step reads only the k points and 2k knots about its span), and cutting
 // at them leaves the very same piece.
-bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
+bool MbNurbs::WindowSpan(double t1, double t2, int& first, int& last) const {
     const int k = degree, p = k - 1, n = int(points.Count());
     if (k < 2 || n < k || int(weights.Count()) != n || int(knots.Count()) != n + k || !std::isfinite(t1) ||
         !std::isfinite(t2))
         return false;
-    int first = Interv(t1) - p, last = Interv(t2);
+    first = Interv(t1) - p;
+    last = Interv(t2);
     if (first < 0 || last < first + p || last >= n) return false;
     // Knots repeated more often than the order at t1 or t2 keep the points
     // beside them in the cut: those are taken too (the knots inserted snap
@@ -332,6 +333,14 @@ bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
     const double* U = knots.GetAddr();
     while (first > 0 && U[first - 1] >= t1 - 2.0 * kEps52) --first;
     while (last + 1 < n && U[last + k + 1] <= t2 + 2.0 * kEps52) ++last;
+    return true;
+}
+
+bool MbNurbs::Window(double t1, double t2, MbNurbs& window) const {
+    int first = 0, last = 0;
+    if (!WindowSpan(t1, t2, first, last)) return false;
+    const int k = degree, p = k - 1;
+    const double* U = knots.GetAddr();
     window.degree = k;
     window.closed = false;
     window.form = form;
@@ -402,4 +411,73 @@ bool MbNurbs::CutPiece(MbNurbs& cut, double t1, double t2) const {
     cut.FillClosingIntervals();
     cut.Refresh();
     return true;
+}
+
+int MbNurbs::CutPiecePoles(MbNurbsPiecePoles& poles, double t1, double t2) const {
+    using Poles = MbNurbsPiecePoles;
+    if (!(t2 - t1 > Math::paramEpsilon)) return 0;
+    int first = 0, last = 0;
+    const int k = degree;
+    if (closed || k > Poles::kMaxOrder || !WindowSpan(t1, t2, first, last)) return -1;
+    // Room for the knots the cut inserts, k at either end.
+    const int n = last - first + 1;
+    if (n + 2 * k > Poles::kPointRoom || n + 3 * k > Poles::kKnotRoom) return -1;
+    poles.order = k;
+    poles.pointCount = n;
+    poles.knotCount = n + k;
+    std::copy(points.GetAddr() + first, points.GetAddr() + last + 1, poles.points);
+    std::copy(weights.GetAddr() + first, weights.GetAddr() + last + 1, poles.weights);
+    std::copy(knots.GetAddr() + first, knots.GetAddr() + last + k + 1, poles.knots);
+    // The window's arrays as InsertKnots reads and changes those of a curve.
+    struct Arrays {
+        Poles& c;
+        int Order() const { return c.order; }
+        int PointCount() const { return c.pointCount; }
+        int KnotCount() const { return c.knotCount; }
+        int KnotUpper() const { return c.knotCount - 1; }
+        double Knot(int i) const { return c.knots[i]; }
+        int Interv(double x) const {
+            const int lo = c.order - 1, hi = std::max(c.knotCount - 1 - c.order, lo);
+            return nurbs_detail::SpanOf(c.knots, c.knotCount, lo, hi, x);
+        }
+        MbHomogeneous Pw(int i) const {
+            const int m = c.pointCount;
+            i = ((i % m) + m) % m;
+            MbHomogeneous h;
+            h.Set(c.points[i], c.weights[i]);
+            return h;
+        }
+        void SetPw(int i, const MbHomogeneous& h) {
+            h.GetCartPoint(c.points[i]);
+            c.weights[i] = h.w;
+        }
+        void InsertPw(int i, const MbHomogeneous& h) {
+            std::copy_backward(c.points + i, c.points + c.pointCount, c.points + c.pointCount + 1);
+            std::copy_backward(c.weights + i, c.weights + c.pointCount, c.weights + c.pointCount + 1);
+            ++c.pointCount;
+            SetPw(i, h);
+        }
+        void InsertKnot(int i, double x) {
+            std::copy_backward(c.knots + i, c.knots + c.knotCount, c.knots + c.knotCount + 1);
+            ++c.knotCount;
+            c.knots[i] = x;
+        }
+    } arrays{poles};
+    nurbs_detail::InsertKnotsOpen(arrays, t1, k, kEps52);
+    nurbs_detail::InsertKnotsOpen(arrays, t2, k, kEps52);
+    // CutPiece's ends: the knots before t1 go with the points of their
+    // places, then those past t2 with the last points.
+    int before = 0;
+    while (before < poles.knotCount && poles.knots[before] < t1 && before < poles.pointCount) ++before;
+    int kept = poles.pointCount - before, keptKnots = poles.knotCount - before;
+    if (keptKnots == 0 || !(poles.knots[before] >= t1)) return 0;
+    while (keptKnots > 0 && poles.knots[before + keptKnots - 1] > t2 && kept > 0) {
+        --keptKnots;
+        --kept;
+    }
+    if (keptKnots == 0 || !(poles.knots[before + keptKnots - 1] <= t2)) return 0;
+    if (!Accepts(k, false, kept, kept, keptKnots)) return 0;
+    poles.from = before;
+    poles.count = kept;
+    return 1;
 }

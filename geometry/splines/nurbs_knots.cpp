@@ -94,7 +94,6 @@ int MbNurbs::Interv(double t) const {
     const int k = degree;
     if (knots.Count() == 0 || k < 1) return std::max(k - 1, 0);
     const int lo = k - 1, hi = std::max(std::min(knotUpper - k, int(knots.Count()) - 2), lo);
-    if (std::isnan(t)) t = knots[uint32_t(lo)];
     const double* u = knots.GetAddr();
     // Consecutive parameters mostly stay in the span of the last evaluation
     // or step into the next one.
@@ -102,7 +101,12 @@ int MbNurbs::Interv(double t) const {
         if (t <= u[cachedSpan + 1]) return cachedSpan;
         if (cachedSpan < hi && t <= u[cachedSpan + 2]) return cachedSpan + 1;
     }
-    // Otherwise the span where t would lie were the knots even, and a few
+    return nurbs_detail::SpanOf(u, int(knots.Count()), lo, hi, t);
+}
+
+int nurbs_detail::SpanOf(const double* u, int count, int lo, int hi, double t) {
+    if (std::isnan(t)) t = u[lo];
+    // The span where t would lie were the knots even, and a few
     // spans either way of it: the knots of most curves are nearly so.
     const double from = u[lo], to = u[hi + 1];
     if (from < t && t < to) {
@@ -123,91 +127,44 @@ int MbNurbs::Interv(double t) const {
     // Else the first knot not below t, by halving without branches: a
     // parameter at random defeats the branch predictor of a plain search.
     const double* first = u;
-    for (size_t len = knots.Count(); len > 1;) {
+    for (size_t len = size_t(count); len > 1;) {
         const size_t half = len / 2;
         first = first[half] < t ? first + half : first;
         len -= half;
     }
     const int index = int(first - u) + (*first < t ? 1 : 0);
     int s = std::clamp(index - 1, lo, hi);
-    if (knots[uint32_t(s)] < knots[uint32_t(s + 1)] || hi + 1 >= int(knots.Count())) return s;
+    if (u[s] < u[s + 1] || hi + 1 >= count) return s;
     // An empty span (a repeated knot at an end of the range): the nearest
     // non-empty one, the one ending at t first, as spans are closed on the
     // right.
     for (int d = s - 1; d >= lo; --d)
-        if (knots[uint32_t(d)] < knots[uint32_t(d + 1)]) return d;
-    for (int u = s + 1; u <= hi; ++u)
-        if (knots[uint32_t(u)] < knots[uint32_t(u + 1)]) return u;
+        if (u[d] < u[d + 1]) return d;
+    for (int e = s + 1; e <= hi; ++e)
+        if (u[e] < u[e + 1]) return e;
     return s;
 }
 
 int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
     if (closed) return InsertKnotsPeriodic(t, multiplicity, eps);
-    const int k = degree, p = k - 1;
-    const int c0 = int(points.Count());
-    if (k < 2 || c0 < 1 || int(knots.Count()) < 2 * k || !std::isfinite(t)) return 0;
-    if (eps < kEps52) eps = kEps52;
-    int span = Interv(t);
-    int s = 0;
-    if (std::fabs(t - knots[uint32_t(span)]) < eps) {
-        t = knots[uint32_t(span)];
-        for (int i = span; i >= 0 && knots[uint32_t(i)] == t; --i) ++s;
-    } else if (std::fabs(t - knots[uint32_t(span + 1)]) < eps) {
-        t = knots[uint32_t(span + 1)];
-        int i = span + 1;
-        while (i <= knotUpper && knots[uint32_t(i)] == t) {
-            ++s;
-            ++i;
-        }
-        span = i - 1;
-    }
-    int r = std::min(multiplicity, k) - s;
-    if (r < 1) return 0;
-    const int result = r;
-    if (span < p) span = p;
-    int kk = span + 1;
-    int first = kk - p;
-    const int L = p - s;
-
-    if (L > 0) {
-        // The new points on the stack up to order 16 (a cut inserts k knots
-        // twice per piece; no allocation for the common orders).
-        MbHomogeneous onStack[16];
-        std::vector<MbHomogeneous> onHeap;
-        if (L > 16) onHeap.resize(static_cast<size_t>(L));
-        MbHomogeneous* R = L > 16 ? onHeap.data() : onStack;
-        for (int l = 0; l < L; ++l) {
-            const int j = first + l;
-            const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(kk + l)] - knots[uint32_t(j)]);
-            R[l] = Pw(j) * a + Pw(j - 1) * (1.0 - a);
-        }
-        for (int G = 0;;) {
-            InsertPw(first, R[G]);
-            knots.InsertAt(uint32_t(kk), t);
-            for (int i = L - 1; i >= G + 1; --i) SetPw(first + (i - G), R[i]);
-            if (--r == 0) break;
-            ++first;
-            ++kk;
-            if (++G >= L) break;
-            MbHomogeneous prev = R[G - 1];
-            for (int x = G; x < L; ++x) {
-                const int j = first + (x - G), m = kk + (x - G);
-                const double a = (t - knots[uint32_t(j)]) / (knots[uint32_t(m)] - knots[uint32_t(j)]);
-                const MbHomogeneous cur = R[x];
-                R[x] = cur * a + prev * (1.0 - a);
-                prev = cur;
-            }
-        }
-    }
-    if (r > 0) {
-        // The copy that breaks the curve: the point before is doubled.
-        const MbHomogeneous h = Pw(first - 1);
-        InsertPw(first, h);
-        knots.InsertAt(uint32_t(kk), t);
-    }
-
+    // The curve's own arrays, as InsertKnotsOpen reads and changes them.
+    struct Arrays {
+        MbNurbs& c;
+        int Order() const { return c.degree; }
+        int PointCount() const { return int(c.points.Count()); }
+        int KnotCount() const { return int(c.knots.Count()); }
+        int KnotUpper() const { return c.knotUpper; }
+        double Knot(int i) const { return c.knots[uint32_t(i)]; }
+        int Interv(double x) const { return c.Interv(x); }
+        MbHomogeneous Pw(int i) const { return c.Pw(i); }
+        void SetPw(int i, const MbHomogeneous& h) { c.SetPw(i, h); }
+        void InsertPw(int i, const MbHomogeneous& h) { c.InsertPw(i, h); }
+        void InsertKnot(int i, double x) { c.knots.InsertAt(uint32_t(i), x); }
+    } arrays{*this};
+    const int result = nurbs_detail::InsertKnotsOpen(arrays, t, multiplicity, eps);
+    if (result == 0) return 0;
     SyncUppers();
-    const int D = int(knots.Count()) - p - 1;
+    const int p = degree - 1, D = int(knots.Count()) - p - 1;
     tMin = knots[uint32_t(p)];
     tMax = knots[uint32_t(D)];
     Refresh();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <random>
 
 #include "geometry/contours/contour.h"
 #include "geometry/curves/arc.h"
@@ -323,6 +324,72 @@ TEST(NurbsNurbs, CutPieceInAReusedWorkspaceIsNurbsPlusBitForBit) {
             EXPECT_TRUE(a.x == b.x && a.y == b.y) << t;
         }
     }
+}
+
+// The fixed arrays of CutPiecePoles hold CutPiece's control points and
+// weights bit for bit: pieces inside a span, across spans and a double knot,
+// from a knot, within rounding of one (snapped), from the ends, of orders 2
+// to 6, plain and rational, and many at random; a cut CutPiece refuses is
+// refused; a closed curve, an order past the arrays' and a piece whose part
+// of the curve outgrows their room are left to CutPiece.
+TEST(NurbsNurbs, CutPiecePolesAreCutPiecesBitForBit) {
+    const auto curve = [](int k, int n, bool rational, int doubled) {
+        SArray<MbCartPoint> pts;
+        SArray<double> w, knots;
+        for (int i = 0; i < n; ++i) {
+            pts.Add(MbCartPoint(i, std::sin(0.9 * i) * 2));
+            w.Add(rational ? 1.0 + 0.4 * std::cos(0.5 * i) : 1.0);
+        }
+        for (int i = 0; i < k; ++i) knots.Add(0.0);
+        for (int i = 1; i <= n - k; ++i)
+            knots.Add(i == doubled ? knots[knots.Count() - 1]
+                                   : knots[knots.Count() - 1] + 0.1 + 0.03 * (i % 3));
+        for (int i = 0; i < k; ++i) knots.Add(knots[knots.Count() - 1] + 0.1);
+        MbNurbs c;
+        c.Init(k, false, pts, w, knots, ncf_Free);
+        return c;
+    };
+    const MbNurbs curves[] = {curve(6, 12, true, 3), curve(4, 9, false, 0), curve(2, 7, false, 0),
+                              curve(3, 10, true, 5)};
+    MbNurbs cut;
+    MbNurbsPiecePoles poles;
+    const auto check = [&](const MbNurbs& c, double t1, double t2) {
+        SCOPED_TRACE(testing::Message() << c.GetDegree() << ": " << t1 << " .. " << t2);
+        const int got = c.CutPiecePoles(poles, t1, t2);
+        const bool made = c.CutPiece(cut, t1, t2);
+        ASSERT_NE(got, -1);
+        ASSERT_EQ(got == 1, made);
+        if (!made) return;
+        ASSERT_EQ(uint32_t(poles.count), cut.GetPointsCount());
+        const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+        for (int i = 0; i < poles.count; ++i) {
+            EXPECT_TRUE(same(poles.points[poles.from + i], cut.GetPoints()[uint32_t(i)])) << i;
+            EXPECT_TRUE(same(poles.weights[poles.from + i], cut.GetWeights()[uint32_t(i)])) << i;
+        }
+    };
+    for (const MbNurbs& c : curves) {
+        const SArray<double>& u = c.GetKnots();
+        const double a = c.GetTMin(), b = c.GetTMax(), knot = u[uint32_t(c.GetDegree() + 1)];
+        const double up = std::nextafter(knot, 1.0), down = std::nextafter(knot, 0.0);
+        const double placed[][2] = {
+            {a, b},           {a + 0.01, a + 0.02}, {knot, knot + 0.05},  {up, b - 0.03},
+            {a + 0.04, down}, {down, up},           {knot, knot + 1e-12}, {a + 0.05, b}};
+        for (const auto& t : placed) check(c, t[0], t[1]);
+        std::mt19937 random(uint32_t(c.GetDegree()));
+        std::uniform_real_distribution<double> at(a, b);
+        for (int i = 0; i < 300; ++i) {
+            double t1 = at(random), t2 = at(random);
+            if (i % 3 == 0) t2 = t1 + (b - a) * std::ldexp(1.0, -int(i % 40));
+            if (t1 > t2) std::swap(t1, t2);
+            check(c, t1, std::min(t2, b));
+        }
+    }
+    const MbNurbs closed(4, Pts({{0, 0}, {2, 0}, {3, 2}, {1, 3}, {-1, 2}}), true);
+    EXPECT_EQ(closed.CutPiecePoles(poles, closed.GetTMin() + 0.1, closed.GetTMin() + 0.5), -1);
+    const MbNurbs longCurve = curve(4, 80, false, 0), order17 = curve(17, 20, false, 0);
+    EXPECT_EQ(longCurve.CutPiecePoles(poles, longCurve.GetTMin(), longCurve.GetTMax()), -1);
+    EXPECT_EQ(order17.CutPiecePoles(poles, order17.GetTMin(), order17.GetTMax()), -1);
+    check(longCurve, 1.0, 2.0);
 }
 
 TEST(NurbsNurbs, ClosedSourceKeepsItsFormAcrossTheSeam) {
