@@ -751,11 +751,14 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         if (StandsNear(result, from, given, r.p, cluster) ||
             std::any_of(stretches.begin(), stretches.end(), besideEnd))
             continue;
+        // Walked from where the curves coincide about it by the rule the
+        // merge kept it out by (CoincideAbout, to the pair's tolerance).
         StretchPlace lo{}, hi{};
         int failedWay = -1;
         double reach = 0.0;
-        const WalkFound found =
-            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
+        const WalkFound found = CoincideAbout(r, tol) ? StretchAbout(*c1, *c2, r, tol, known, extent, gather,
+                                                                     lo, hi, failedWay, reach)
+                                                      : WalkFound::none;
         if (found != WalkFound::none) {
             keep(found, lo, hi, r);
             continue;
