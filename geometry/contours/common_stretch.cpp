@@ -585,9 +585,7 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     const bool whole =
         (lo.t1 == a.GetTMin() && hi.t1 == a.GetTMax()) ||
         (!b.IsClosed() && std::min(lo.t2, hi.t2) == b.GetTMin() && std::max(lo.t2, hi.t2) == b.GetTMax());
-    // A stretch that the curves leave at a break or knot at both ends is
-    // as short as the whole of a curve may be.
-    const double size = extent(), shortest = whole || (partedLo && partedHi) ? kWholeStretch : kShortStretch;
+    const double size = extent(), shortest = whole ? kWholeStretch : kShortStretch;
     if (!(StretchLength(a, lo.t1, hi.t1, shortest * size) >= shortest * size)) return WalkFound::none;
     // Curves that part are of one geometry all along (the walk to where
     // they part went on within tol past that place).
