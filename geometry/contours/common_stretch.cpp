@@ -669,7 +669,7 @@ bool StandsNear(const SArray<MbCrossPoint>& result, uint32_t from, const std::ve
 // JoinCommonStretches of a pair whose first curve is open; touches are
 // those the merge kept out, of the same curves.
 void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
-               const std::vector<MbCrossPoint>& touches) {
+               const std::vector<MbCrossPoint>& touches, const StretchSides& sides) {
     const uint32_t end = result.Count();
     const MbCurve2D* c1 = result[from].curve1;
     const MbCurve2D* c2 = result[from].curve2;
@@ -785,11 +785,14 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         if (StandsNear(result, from, given, r.p, cluster) ||
             std::any_of(stretches.begin(), stretches.end(), besideEnd))
             continue;
+        // Walked from where the curves coincide about it by the rule the
+        // merge kept it out by (CoincideAbout, to the pair's tolerance).
         StretchPlace lo{}, hi{};
         int failedWay = -1;
         double reach = 0.0;
-        const WalkFound found =
-            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
+        const WalkFound found = CoincideAbout(r, tol) ? StretchAbout(*c1, *c2, r, tol, known, extent, gather,
+                                                                     lo, hi, failedWay, reach)
+                                                      : WalkFound::none;
         if (found == WalkFound::found || found == WalkFound::refused) {
             keep(found, lo, hi, r);
             continue;
@@ -808,16 +811,23 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     // end where none lies is a touch.
     SArray<MbCrossPoint> joined;
     for (const Found& f : stretches) {
-        const MbCrossPoint& r = f.r;
-        for (const StretchPlace& at : {f.lo, f.hi}) {
-            MbCrossPoint e = CommonEndRecord(r, at, 1);
+        MbCrossPoint ends[2] = {CommonEndRecord(f.r, f.lo, 1), CommonEndRecord(f.r, f.hi, 1)};
+        for (MbCrossPoint& e : ends)
             for (uint32_t k = from; k < end; ++k)
                 if (result[k].p.DistanceToPoint(e.p) <= tol) {
                     e.state = result[k].state;
                     break;
                 }
-            joined.Add(e);
+        // The contact the stretch is, where the sides beyond its ends tell.
+        const int contact = sides ? sides(ends[0], ends[1]) : -1;
+        if (contact == 1) {
+            ends[0].state = ends[1].state = 1;
+        } else if (contact == 0) {
+            const int at = ends[0].state == 0 && ends[1].state != 0 ? 0 : 1;
+            ends[at].state = 0;
+            ends[1 - at].state = 1;
         }
+        for (const MbCrossPoint& e : ends) joined.Add(e);
     }
     auto atEnd = [&](const MbCrossPoint& r) {
         for (const MbCrossPoint& e : joined)
@@ -837,7 +847,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
 } // namespace
 
 void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol,
-                         const std::vector<MbCrossPoint>& keptOut) {
+                         const std::vector<MbCrossPoint>& keptOut, const StretchSides& sides) {
     if (!(tol > 0.0)) return;
     std::vector<MbCrossPoint> touches = keptOut;
     // Where the merge kept out every point of the pair, the first touch it
@@ -874,6 +884,6 @@ void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol
         ExchangeCurvesOf(result, from, end);
         for (MbCrossPoint& r : touches) ExchangeCurves(r);
     }
-    JoinAlong(result, from, tol, touches);
+    JoinAlong(result, from, tol, touches, sides);
     if (exchanged) ExchangeCurvesOf(result, from, result.Count());
 }

@@ -10,6 +10,7 @@
 // no point inside it.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry/curves/cross_point.h"
@@ -30,5 +31,15 @@
 // of the pair's size) stands for it, and is given back as a touch where
 // that walk finds no common stretch either. Nothing the merge kept out is
 // lost: a short stretch is given by its ends, or by one touch.
+// sides, where given, tells what the contact of a stretch is from the sides
+// of the second curve on which the first lies beyond its two ends (the
+// records of its ends): 0 a crossing (the first curve passes over to the
+// other side along the stretch), 1 a touch (it leaves on the side it came
+// from), -1 not told (no side found beyond an end: a curve ends there). A
+// crossing is given at one end of the stretch (the one a record of a
+// crossing lies at, else the last along the first curve), the other end a
+// touch; a touch by two touches; where it is not told, the ends are as
+// above.
+using StretchSides = std::function<int(const MbCrossPoint& first, const MbCrossPoint& last)>;
 void JoinCommonStretches(SArray<MbCrossPoint>& result, uint32_t from, double tol,
-                         const std::vector<MbCrossPoint>& keptOut = {});
+                         const std::vector<MbCrossPoint>& keptOut = {}, const StretchSides& sides = {});

@@ -137,46 +137,23 @@ bool PartsAsATouch(const MbCrossPoint& point, double d1, double tol) {
     return true;
 }
 
-// A touch point inside a stretch along which the two curves coincide: the
-// tangents agree a parameter step before and a step after it, the first
-// curve's points there lie on the second (two corners that touch, each the
-// mirror image of the other, have their legs along each other's but apart),
-// and the curves do not part from it as from a touch (PartsAsATouch).
-bool InsideCommonStretch(const MbCrossPoint& point) {
+// Whether the curves run along each other a step d1 along the first curve
+// (d2 along the second) before and after the point: their tangents there
+// agree, and the first does not pass from one side of the second to the
+// other between those steps by more than the rounding of their points (a
+// crossing at an angle below AngleEps; told before any search for the
+// nearest points, one over nested offsets costing thousands of
+// evaluations). plus and minus are set to the first curve's points at the
+// steps.
+bool RunsAlongBeside(const MbCrossPoint& point, double d1, double d2, MbCartPoint& plus, MbCartPoint& minus) {
     const MbCurve2D& c1 = *point.curve1;
     const MbCurve2D& c2 = *point.curve2;
-    if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
-    double d1 = c1.GetParamDelta(), d2 = c2.GetParamDelta();
-    // A curve with itself: the points a step along the first branch lie on
-    // the curve, on their own branch; what is asked is whether they lie on
-    // the other, about t2. Its points are looked at within a window that
-    // reaches from t2 half way to t1 on either side (the parameters between
-    // the branches taken the way round the seam of a closed curve where that
-    // is shorter), and the steps are held within a quarter of the way: no
-    // step reaches the other branch, and the window holds no parameter
-    // within a step of t1.
-    const bool self = &c1 == &c2;
-    auto apart = [&](double u, double v) {
-        if (!c1.IsClosed()) return std::fabs(u - v);
-        const double period = c1.GetTRange(), gap = std::fmod(std::fabs(u - v), period);
-        return std::min(gap, period - gap); // a foot may lie a period or more away
-    };
-    double half = 0.0;
-    if (self) {
-        const double gap = apart(point.t1, point.t2);
-        half = 0.5 * gap;
-        d1 = std::min(d1, 0.25 * gap);
-        d2 = std::min(d2, 0.25 * gap);
-    }
     const MbVector aPlus = FirstDerAt(c1, point.t1 + d1), aMinus = FirstDerAt(c1, point.t1 - d1);
     MbVector bPlus = FirstDerAt(c2, point.t2 + d2), bMinus = FirstDerAt(c2, point.t2 - d2);
     if (aPlus.Dot(bPlus) < 0.0) std::swap(bPlus, bMinus); // the second curve runs the other way
     if (!IsTangentPair(aPlus, bPlus) || !IsTangentPair(aMinus, bMinus)) return false;
-    const MbCartPoint plus = PointAt(c1, point.t1 + d1), minus = PointAt(c1, point.t1 - d1);
-    // A crossing at an angle below AngleEps: the first curve passes from one
-    // side of the second to the other, by more than the rounding of their
-    // points. Told first: it asks no search for the nearest points (one
-    // over nested offsets costs thousands of evaluations).
+    plus = PointAt(c1, point.t1 + d1);
+    minus = PointAt(c1, point.t1 - d1);
     const MbVector d = FirstDerAt(c2, point.t2), normal(-d.y, d.x);
     const double length = normal.Length();
     if (length > 0.0) {
@@ -184,31 +161,77 @@ bool InsideCommonStretch(const MbCrossPoint& point) {
         const double rounding = 1e-12 * std::max({1.0, std::fabs(point.p.x), std::fabs(point.p.y)});
         if (before * after < 0.0 && std::fabs(before) > rounding && std::fabs(after) > rounding) return false;
     }
+    return true;
+}
+
+// Whether the curves of the point (two curves) coincide about it to the
+// tolerance tol() asks for once the tangents agree: CoincideAbout.
+template <class Tol>
+bool CoincideAboutTo(const MbCrossPoint& point, const Tol& tol) {
+    const MbCurve2D& c2 = *point.curve2;
+    const double d1 = point.curve1->GetParamDelta(), d2 = c2.GetParamDelta();
+    MbCartPoint plus, minus;
+    if (!RunsAlongBeside(point, d1, d2, plus, minus)) return false;
     // A point whose foot beside the touch lies near enough is on the second
     // curve; only one that lies farther asks for the nearest point of the
     // whole curve (over nested offsets, thousands of evaluations a search),
     // and that search stops once it is surely near enough. Near enough is
-    // the pair's contact tolerance: curves that part by more than that a
-    // step either side of the touch run apart there, however little (a
-    // touch at a knot of a high order curve and its mirror image, 8.7e-7
-    // apart a step away where the tolerance is 1.6e-7, is a touch).
-    SamePointScale scale(c1, c2);
-    const double tol = scale.Contact();
-    auto within = [&](double distance) { return distance <= tol; };
-    if (self) {
-        auto onOther = [&](const MbCartPoint& q) {
-            double u = point.t2;
-            const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
-            return (apart(u, point.t2) <= half && within(foot)) ||
-                   within(WindowDistanceBelow(c2, q, point.t2, half, tol));
-        };
-        return onOther(plus) && onOther(minus);
-    }
+    // the tolerance: curves that part by more than that a step either side
+    // of the touch run apart there, however little (a touch at a knot of a
+    // high order curve and its mirror image, 8.7e-7 apart a step away where
+    // the contact tolerance is 1.6e-7, is a touch).
+    const double within = tol();
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
-        return within(LocalFoot(c2, q, u).DistanceToPoint(q)) || within(c2.DistanceToPointBelow(q, tol));
+        return LocalFoot(c2, q, u).DistanceToPoint(q) <= within ||
+               c2.DistanceToPointBelow(q, within) <= within;
     };
-    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, tol);
+    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, within);
+}
+
+} // namespace
+
+bool CoincideAbout(const MbCrossPoint& point, double tol) {
+    if (!point.curve1 || !point.curve2 || point.curve1 == point.curve2) return false;
+    return CoincideAboutTo(point, [tol] { return tol; });
+}
+
+namespace {
+
+// A touch point inside a stretch along which the two curves coincide: for
+// two curves CoincideAbout to the pair's contact tolerance. A curve with
+// itself: the points a step along the first branch lie on the curve, on
+// their own branch; what is asked is whether they lie on the other, about
+// t2, the branches running along each other there as two curves do. Its
+// points are looked at within a window that reaches from t2 half way to t1
+// on either side (the parameters between the branches taken the way round
+// the seam of a closed curve where that is shorter), and the steps are held
+// within a quarter of the way: no step reaches the other branch, and the
+// window holds no parameter within a step of t1.
+bool InsideCommonStretch(const MbCrossPoint& point) {
+    const MbCurve2D& c1 = *point.curve1;
+    const MbCurve2D& c2 = *point.curve2;
+    if (!StrictlyInside(c1, point.t1) || !StrictlyInside(c2, point.t2)) return false;
+    SamePointScale scale(c1, c2);
+    if (&c1 != &c2) return CoincideAboutTo(point, [&] { return scale.Contact(); });
+    auto apart = [&](double u, double v) {
+        if (!c1.IsClosed()) return std::fabs(u - v);
+        const double period = c1.GetTRange(), gap = std::fmod(std::fabs(u - v), period);
+        return std::min(gap, period - gap); // a foot may lie a period or more away
+    };
+    const double gap = apart(point.t1, point.t2), half = 0.5 * gap;
+    MbCartPoint plus, minus;
+    if (!RunsAlongBeside(point, std::min(c1.GetParamDelta(), 0.25 * gap),
+                         std::min(c2.GetParamDelta(), 0.25 * gap), plus, minus))
+        return false;
+    const double tol = scale.Contact();
+    auto onOther = [&](const MbCartPoint& q) {
+        double u = point.t2;
+        const double foot = LocalFoot(c2, q, u).DistanceToPoint(q);
+        return (apart(u, point.t2) <= half && foot <= tol) ||
+               WindowDistanceBelow(c2, q, point.t2, half, tol) <= tol;
+    };
+    return onOther(plus) && onOther(minus);
 }
 
 } // namespace

@@ -1907,7 +1907,15 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
     }
     // Curves that coincide from end to end of a stretch meet in it; a
     // touch the merge kept out that no stretch stands for is one.
-    JoinCommonStretches(result, before, tol, keptOut);
+    // The sides beyond a stretch's ends tell whether it is a crossing (as
+    // they tell a group of records of one contact: ContactState).
+    auto contact = [tol](const MbCrossPoint& first, const MbCrossPoint& last) {
+        double lo = 0.0, hi = 0.0;
+        int sides[2];
+        const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
+        return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
+    };
+    JoinCommonStretches(result, before, tol, keptOut, contact);
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {

@@ -1546,3 +1546,51 @@ TEST(Twins, MovedCopyDippingWithinTheToleranceTouches) {
 }
 
 } // namespace twins_test
+
+namespace twins_test {
+
+// Curves that share a stretch inside both and leave it, each to its own
+// side: polylines (order 2 NURBS) along one segment from (1, 0) to (3, 0),
+// cubics with a straight span on the x axis from 23/12 to 37/12. Where the
+// first lies on one side of the second before the stretch and on the other
+// after it, the curves cross over the stretch: one of its two ends is a
+// crossing, the other a touch (both were touches for the cubics). Where it
+// leaves on the side it came from, both ends are touches (the polylines'
+// were both crossings). Either order of the curves.
+TEST(Twins, StretchEndsTellWhetherTheCurvesCrossOverIt) {
+    const MbNurbs up(2, Pts({{0, 1}, {1, 0}, {3, 0}, {4, 1}}), false);
+    const MbNurbs down(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, -1}}), false);
+    const MbNurbs across(2, Pts({{0, -1}, {1, 0}, {3, 0}, {4, 2}}), false);
+    const MbNurbs cubicUp(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const MbNurbs cubicDown(4, Pts({{0, -2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const MbNurbs cubicFalling(4, Pts({{0, 2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, -2}}), false);
+    const MbNurbs cubicRising(4, Pts({{0, -2}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}}), false);
+    const struct {
+        const char* what;
+        const MbNurbs &a, &b;
+        double from, to; // the x of the stretch's ends, on the x axis
+        int crossings;   // of the two ends
+    } cases[] = {
+        {"polylines leaving to either side", up, down, 1.0, 3.0, 0},
+        {"polylines crossing over the segment", up, across, 1.0, 3.0, 1},
+        {"cubics leaving to either side", cubicUp, cubicDown, 23.0 / 12.0, 37.0 / 12.0, 0},
+        {"cubics crossing over the span", cubicFalling, cubicRising, 23.0 / 12.0, 37.0 / 12.0, 1},
+    };
+    for (const auto& c : cases)
+        for (const bool bFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bFirst ? ", second first" : ", in order"));
+            const std::vector<Meeting> got = Meetings(c.a, c.b, bFirst);
+            ASSERT_EQ(got.size(), 2u);
+            int crossings = 0;
+            for (const Meeting& m : got) {
+                EXPECT_LE(std::fabs(m.p.y), 1e-14);
+                EXPECT_LE(std::min(std::fabs(m.p.x - c.from), std::fabs(m.p.x - c.to)), 1e-14) << m.p.x;
+                crossings += m.state == 0;
+            }
+            EXPECT_LE(std::fabs(got[0].p.x - got[1].p.x), c.to - c.from + 1e-14);
+            EXPECT_GE(std::fabs(got[0].p.x - got[1].p.x), c.to - c.from - 1e-14);
+            EXPECT_EQ(crossings, c.crossings);
+        }
+}
+
+} // namespace twins_test
