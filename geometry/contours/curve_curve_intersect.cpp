@@ -981,6 +981,17 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         return MeetsParallel(c1, c2, s, u, apart);
     };
     auto tangentNear = [&](const MbCrossPoint& r) { return TangentNear(r, apart); };
+    // Whether the curves meet at a record where their tangents run
+    // parallel: its curves' points lie within the rounding of its
+    // coordinates (or of the pair's size, for a point near the origin), or
+    // a tangency beside it does (tangentNear). A curve that only comes
+    // within the tolerance there, a little apart, does not.
+    auto meetsAt = [&](const Along& a) {
+        const MbCrossPoint& r = result[a.k];
+        const double rounding =
+            std::max(CoordinateRounding(r.p), 64.0 * std::numeric_limits<double>::epsilon() * size);
+        return a.gap <= rounding || tangentNear(r);
+    };
     // Whether a contact from the first curve's parameter from1 (the
     // second's from2) on to to1 holds a tangency at a point where no record
     // of it sits: the records of a touch beside a knot or a seam,
@@ -1396,9 +1407,14 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // they stay within the tolerance all along the group, and a touch
         // and a crossing there are one crossing). A group whose ends lie no
         // farther apart than 1e-4 of the size and that holds a tangency at a
-        // point (tangentAtAPoint) is that tangency, a touch; a curve that
-        // lies on its mirror image to rounding over a stretch, its records'
-        // tangents parallel, and leaves it on the other side crosses it.
+        // point where the curves meet (tangentAtAPoint, the curves' points
+        // there within rounding: meetsAt) is that tangency, a touch; a
+        // curve that comes nearest to the other there without meeting it,
+        // having crossed it at a small angle a little before (within the
+        // tolerance all the way), is labelled by its sides like any other
+        // group; a curve that lies on its mirror image to rounding over a
+        // stretch, its records' tangents parallel, and leaves it on the
+        // other side crosses it.
         // Where a record outside the group
         // lies between the group and the place a side was found (a
         // crossing beyond a dip deeper than the tolerance, but not twice
@@ -1408,7 +1424,7 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && tangentAtAPoint(*parallel))) {
+        if (audited || (!stretch && tangentAtAPoint(*parallel) && meetsAt(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;

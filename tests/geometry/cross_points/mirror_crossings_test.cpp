@@ -671,6 +671,28 @@ TEST(MirrorCrossings, EachStretchAlongTheMirrorIsOnePoint) {
     }
 }
 
+// A graph that crosses the mirror's line at a small angle and then comes
+// nearest to it a little farther on without reaching it, the curves within
+// the tolerance (2.27e-7) all the way between: in 40 digits the curve
+// crosses its image once, at -0.0121616893582552751, and comes within
+// 1.48e-11 of it at 0 (the top of the parabola), then parts from it on
+// the side it crossed to. One change of side over the contact [-0.0151,
+// 0.0093] (at LengthEps): a crossing, whose point the contact's record of
+// the nearest approach, 5.4e-5 of the size away, was given for as a touch.
+TEST(MirrorCrossings, ACrossingBesideANearestApproachWithinTheToleranceIsACrossing) {
+    const WavyGraph g(3, 0.0013700135600671127, 1.5816089569694058e-05, 0.0,
+                      {{0.01638195726473049, 0.0034340747591969046, 3.2047210253819389e-06},
+                       {0.012141441473001634, 0.003740439354275431, -6.5357653654839182e-06},
+                       {-0.022070919521537693, 0.0092770937418005447, 1.0460737928313903e-05}});
+    // The other crossings in 40 digits: the curve's sign changes about the
+    // line at -0.0324594, 0.0146532 and 0.0209711.
+    const std::vector<Place> places = {
+        {-0.033, -0.032, 0}, {-0.0151, 0.0093, 0}, {0.0144, 0.015, 0}, {0.0205, 0.0215, 0}};
+    MirrorPoints(3, g.points, g.knots, g.o, g.normal, [&](const SArray<MbCrossPoint>& got, bool swapped) {
+        ExpectOnePointAPlace(got, swapped, places, 227.3);
+    });
+}
+
 // Graphs wavering about the mirror's line given by their poles (built as
 // the graphs above are, the bumps not kept): the curve and its image in
 // the line through o along dir. Each place of the curve's parameter holds
