@@ -40,6 +40,18 @@ constexpr double kLongStretch = 1e-2;
 // close over a few millionths of the size at most.
 constexpr double kWholeStretch = 1e-5;
 
+// A parameter of o to look for a foot from: w itself within o's range; past
+// an end of an open o, that end; a closed o's point at w, a whole number of
+// periods back into its range (a piece of a closed curve cut across its
+// seam runs on in parameter where the curve starts again).
+double StartOn(const MbCurve2D& o, double w) {
+    const double tmin = o.GetTMin(), tmax = o.GetTMax(), period = tmax - tmin;
+    if (w >= tmin && w <= tmax) return w;
+    if (!o.IsClosed() || !(period > 0.0) || !std::isfinite(period) || !std::isfinite(w))
+        return std::clamp(w, tmin, tmax);
+    return std::clamp(w - period * std::floor((w - tmin) / period), tmin, tmax);
+}
+
 // Whether every point of c from its parameter s0 to s1 lies within tol of
 // o, walked in the steps above with the foot on o carried along from u
 // (each looked for from the last one moved on by the last step, else as
@@ -107,7 +119,7 @@ double GapAt(const MbCurve2D& c, const MbCurve2D& o, double s, double& u) {
     const MbCartPoint p = PointAt(c, s);
     double best = std::numeric_limits<double>::infinity(), at = u;
     for (const double w : {u, s}) {
-        double v = std::clamp(w, o.GetTMin(), o.GetTMax());
+        double v = StartOn(o, w);
         const double d = p.DistanceToPoint(LocalFoot(o, p, v));
         if (d < best) {
             best = d;
@@ -357,7 +369,7 @@ double NearerFoot(const MbCurve2D& o, const MbCartPoint& p, std::initializer_lis
                   MbCartPoint& foot) {
     double gap = p.DistanceToPoint(foot);
     for (const double start : starts) {
-        double w = std::clamp(start, o.GetTMin(), o.GetTMax());
+        double w = StartOn(o, start);
         MbCartPoint f = LocalFoot(o, p, w);
         double d = p.DistanceToPoint(f);
         for (int round = 0; round < 8; ++round) {
@@ -410,14 +422,16 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
         if (!(s >= lo.t1 && s <= hi.t1)) continue;
         const MbCartPoint p = PointAt(c1, s);
         // The foot carried along as in the walk, else from the place in
-        // proportion between the ends, else from the last one.
+        // proportion between the ends, else from the last one, else from
+        // c1's own parameter (a piece of c2: the feet carried along may
+        // pass to another arm where c2 crosses itself).
         const double ahead = taken != 0.0 ? u + (u - last) * ((s - lastS) / taken) : u;
         const double share = span > 0.0 ? (s - lo.t1) / span : 0.0;
         double v = 0.0;
         MbCartPoint foot;
         bool near = false;
-        for (const double w : {ahead, lo.t2 + (hi.t2 - lo.t2) * share, u}) {
-            v = std::clamp(w, c2.GetTMin(), c2.GetTMax());
+        for (const double w : {ahead, lo.t2 + (hi.t2 - lo.t2) * share, u, s}) {
+            v = StartOn(c2, w);
             foot = LocalFoot(c2, p, v);
             if ((near = p.DistanceToPoint(foot) <= tol)) break;
         }

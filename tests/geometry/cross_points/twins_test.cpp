@@ -374,6 +374,51 @@ TEST(Twins, PieceAcrossTheSeamOfACurveThatCrossesItselfHasBothEnds) {
             EXPECT_LE(std::min(std::fabs(m.tb - on[0]), std::fabs(m.tb - on[1])), 1e-12) << m.tb;
 }
 
+// An order 3 closed NURBS (period 13.1995, seam at 7.5999) that crosses
+// itself at both ends of its piece from 4.4935 across the seam to 11.1173
+// (-2.0822 on the curve), and just past the seam runs within 2.7e-7 of
+// another of its arms (the contact tolerance 1.3e-7 of the size 128): the
+// piece's parameters past the seam, a period on from the curve's, were
+// taken to the curve's end as starts of the feet, which then came to the
+// other arm; the piece was found not to lie on the curve all along, the
+// walk from its records refused the stretch, and the answer held 16
+// touches and crossings, neither end of the piece among them.
+TEST(Twins, PieceAcrossTheSeamBesideAnotherArmHasBothEnds) {
+    const MbNurbs closed =
+        Make(3, true,
+             Pts({{-10.541596900104743, -53.679813378980846},
+                  {60.411057176405514, -40.136280077949138},
+                  {51.056233366309137, -54.513090345570852},
+                  {-48.163103447978337, -8.5954857403330323},
+                  {14.521452648902105, -37.61163266938226},
+                  {-7.9784662330709679, 2.8564731322520274},
+                  {-51.6590344587704, -61.110475624133784},
+                  {-38.60743632873308, 59.363679364580399}}),
+             Vals({1, 1, 1, 1, 1, 1, 1, 1}),
+             Vals({-5.5995935061575759, -3.624141028928463, -2.0994633840697747, -1.5790670485636871,
+                   -0.20311170661713995, 0.22404084605552799, 0.70818645768890975, 0.70818645768890975,
+                   2.2034344350242998, 4.1788869122534127, 5.7035645571121005, 6.2239608926181891,
+                   7.599916234564736}));
+    const MbNurbs piece = FromText(
+        3,
+        {{-15.989590874213144, -22.23356833937984},
+         {0.37424413223549458, -51.596183690218965},
+         {60.411057176405514, -40.136280077949138},
+         {51.056233366309137, -54.513090345570852},
+         {-48.163103447978337, -8.5954857403330323},
+         {14.521452648902105, -37.61163266938226},
+         {-7.9784662330709679, 2.8564731322520274},
+         {-51.6590344587704, -61.110475624133784},
+         {-41.858669689920916, 29.352826443911905},
+         {-35.021246811479308, 26.05347639712279}},
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {4.4935150647812225, 4.4935150647812225, 4.4935150647812225, 5.7035645571121005, 6.2239608926181891,
+         7.599916234564736, 8.027068787237404, 8.511214398870786, 8.511214398870786, 10.006462376206176,
+         11.117342025484016, 11.117342025484016, 11.117342025484016});
+    ASSERT_TRUE(closed.IsClosed());
+    ExpectCommonStretch(piece, closed, piece.GetTMin(), piece.GetTMax());
+}
+
 // An order 6 rational NURBS whose speed runs from 400 down to 50 and back,
 // against itself with every weight times 1.37e-3 .. 1.37e5: Newton's few
 // steps from the last foot left a point of the one 1e-7 from the other, on
