@@ -599,7 +599,8 @@ void AddRoot(const MbCurve2D& other, const MbCurve2D& curve, double root, bool t
              Slope& slope, double tol, uint32_t from, SArray<MbCrossPoint>& result) {
     // A crossing within paramEpsilon of an open end takes the end only where
     // the point barely moves: over an end span that runs fast for its
-    // parameter the end lies far off the other curve.
+    // parameter the end lies far off the other curve. (The pair search
+    // corrects its crossings alike.)
     CorrectInPlace(curve, root, touch);
     MbCrossPoint cp;
     cp.p = PointAt(curve, root);
@@ -2569,8 +2570,11 @@ void IntersectCurveCurve(const MbCurve2D* c1, const MbCurve2D* c2, SArray<MbCros
         meets(k1, k2);
         if (memo.Known(k1, k2)) return true;
         Polish(*c1, *c2, u1, u2);
-        CorrectInPlace(*c1, u1);
-        CorrectInPlace(*c2, u2);
+        // A crossing takes an open end within paramEpsilon only where its
+        // point barely moves (as AddRoot's do), a tangent meeting as before.
+        const bool tangent = TangencyState(*c1, u1, *c2, u2) == 1;
+        CorrectInPlace(*c1, u1, tangent);
+        CorrectInPlace(*c2, u2, tangent);
         SnapPairToEnds(*c1, u1, *c2, u2, contactTol());
         MbCrossPoint cp = MakePoint(*c1, u1, *c2, u2);
         if (CurvesRunAlong(*c1, u1, *c2, u2) && RefinePairTouch(*c1, *c2, contactTol(), u1, u2)) {

@@ -345,7 +345,8 @@ TEST(CrossingPrecision, ParametersStayInTheOpenCurvesRange) {
 // after its start, within paramEpsilon of it, yet 3.9e-5 from it in space:
 // the crossing keeps its own parameter, and the start, 3.3e-5 off the
 // circle, is no point. The six crossings in 40 digits, in both orders and
-// by the circle's own routine; lines through the first one likewise.
+// by the circle's own routine; lines and bent curves through the first
+// one likewise.
 TEST(CrossingPrecision, ACrossingBesideAFastOpenEndKeepsItsParameter) {
     const MbNurbs curve =
         Make(4, false,
@@ -380,23 +381,41 @@ TEST(CrossingPrecision, ACrossingBesideAFastOpenEndKeepsItsParameter) {
         {2.237769653178157378242639751349573404506,
          {-21.07980620351850533944040128516474859582, 7.253722044967832481342443023218322735868}},
     };
-    // Lines through the first crossing cross the curve there (to the
+    // Lines through the first crossing, and bent curves (arcs of parabolas,
+    // by the general pair search) through it, cross the curve there (to the
     // rounding of its coordinates) and nowhere else near the start.
     for (const double angle : {0.3, 1.0, 2.0}) {
-        const MbLine line(right[0].p, MbDirection(MbVector(std::cos(angle), std::sin(angle))));
-        for (const bool curveFirst : {false, true}) {
-            SArray<MbCrossPoint> got;
-            if (curveFirst)
-                IntersectTwoCurves(&curve, &line, got);
-            else
-                IntersectLineCurve(&line, &curve, got);
-            ASSERT_EQ(CountNear(got, right[0].p, 1e-3), 1) << angle << " " << curveFirst;
-            for (const MbCrossPoint& r : got) {
-                if (r.p.DistanceToPoint(right[0].p) > 1e-3) continue;
-                EXPECT_LE(r.p.DistanceToPoint(right[0].p), 1e-11) << angle << " " << curveFirst;
-                EXPECT_NEAR(curveFirst ? r.t1 : r.t2, right[0].t, 1e-14) << angle << " " << curveFirst;
+        const MbVector along(std::cos(angle), std::sin(angle)), side(-along.y, along.x);
+        const MbCartPoint& at = right[0].p;
+        const MbLine line(at, MbDirection(along));
+        const MbNurbs bent = Make(
+            3, false, Pts({at - along * 5.0 + side * 0.5, at - side * 0.5, at + along * 5.0 + side * 0.5}),
+            Vals({1, 1, 1}), Vals({0, 0, 0, 1, 1, 1}));
+        for (const MbCurve2D* other :
+             {static_cast<const MbCurve2D*>(&line), static_cast<const MbCurve2D*>(&bent)})
+            for (const bool curveFirst : {false, true}) {
+                const bool isLine = other == &line;
+                SCOPED_TRACE(std::string(isLine ? "line " : "bent ") + std::to_string(angle) +
+                             (curveFirst ? " curve first" : " curve second"));
+                SArray<MbCrossPoint> got;
+                if (curveFirst)
+                    IntersectTwoCurves(&curve, other, got);
+                else if (isLine)
+                    IntersectLineCurve(&line, &curve, got);
+                else
+                    IntersectTwoCurves(&bent, &curve, got);
+                ASSERT_EQ(CountNear(got, at, 1e-3), 1);
+                for (const MbCrossPoint& r : got) {
+                    if (r.p.DistanceToPoint(at) > 1e-3) continue;
+                    EXPECT_LE(r.p.DistanceToPoint(at), 1e-11);
+                    EXPECT_NEAR(curveFirst ? r.t1 : r.t2, right[0].t, 1e-14);
+                    EXPECT_EQ(r.state, 0);
+                    if (curveFirst)
+                        ExpectNames(r, curve, *other, 1e-11);
+                    else
+                        ExpectNames(r, *other, curve, 1e-11);
+                }
             }
-        }
     }
     enum Way { own, circleFirst, curveFirst };
     for (const Way way : {own, circleFirst, curveFirst}) {
