@@ -290,19 +290,22 @@ void KeepFrom(SArray<MbCrossPoint>& result, uint32_t from, Keep keep) {
 // points': a point that is not on both curves is no crossing, as where a
 // curve passes through infinity (a weight of zero or below) from one side
 // of the other curve to the other.
+// Whether the record is finite and its curves' points lie within `within`
+// of each other (or their coordinates' rounding).
+bool OnBothWithin(const MbCrossPoint& r, double within) {
+    if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
+        return false;
+    if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
+        const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
+        const double size = std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
+        const double rounding = 1e3 * std::numeric_limits<double>::epsilon() * size;
+        if (!(p1.DistanceToPoint(p2) <= std::max(within, rounding))) return false;
+    }
+    return true;
+}
+
 void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
-    KeepFrom(result, from, [within](const MbCrossPoint& r, uint32_t) {
-        if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
-            return false;
-        if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
-            const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
-            const double size =
-                std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
-            const double rounding = 1e3 * std::numeric_limits<double>::epsilon() * size;
-            if (!(p1.DistanceToPoint(p2) <= std::max(within, rounding))) return false;
-        }
-        return true;
-    });
+    KeepFrom(result, from, [within](const MbCrossPoint& r, uint32_t) { return OnBothWithin(r, within); });
 }
 
 // Removes the records from `from` with an angle beyond the end of an arc (of
@@ -1931,7 +1934,13 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
         const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
         return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
     };
-    JoinCommonStretches(result, before, tol, keptOut, contact);
+    // A touch the merge kept out whose curves part beyond the tolerance
+    // there (kept out beside a contact it does not lie in) stands for no
+    // contact: given back, its point would lie off both curves.
+    std::vector<MbCrossPoint> touches;
+    for (const MbCrossPoint& r : keptOut)
+        if (OnBothWithin(r, tol)) touches.push_back(r);
+    JoinCommonStretches(result, before, tol, touches, contact);
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
