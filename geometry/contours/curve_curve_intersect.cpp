@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -456,10 +457,12 @@ public:
                 second = std::max(second, SecondDerAt(*curve_, t).Length());
             return std::isfinite(second) ? 0.25 * (hi - lo) * (hi - lo) * second : kNoBound;
         }
-        // The piece's points cut into fixed arrays, a short piece's (most of
-        // the halvings'); else into one workspace for all the halvings of
-        // the stretch, without building a curve per level.
-        MbNurbsPiecePoles& poles = poles_ ? *poles_ : poles_.emplace();
+        // The piece's points cut into fixed arrays (made at the first cut and
+        // kept for all the halvings of the stretch), a piece of up to some
+        // hundreds of points; else into one workspace curve, without building
+        // a curve per level.
+        if (!poles_) poles_ = std::make_unique<MbNurbsPiecePoles>();
+        MbNurbsPiecePoles& poles = *poles_;
         switch (piece_.CutPiecePoles(poles, lo, hi)) {
         case 1: return HullSag(poles.points + poles.from, poles.weights + poles.from, poles.count, pu, pw);
         case 0: return kNoBound;
@@ -515,9 +518,9 @@ private:
     }
 
     MbNurbs piece_;
-    // Sag's cuts: the short pieces' points (made at the first), the others'
-    // curve.
-    mutable std::optional<MbNurbsPiecePoles> poles_;
+    // Sag's cuts: the pieces' points (made at the first), the longest
+    // pieces' curve.
+    mutable std::unique_ptr<MbNurbsPiecePoles> poles_;
     mutable MbNurbs scratch_;
     const MbCurve2D* curve_ = nullptr;
 };

@@ -42,14 +42,14 @@ class MbBezier;
 class MbContour;
 
 // The control points and weights of a piece of an open NURBS, cut as
-// MbNurbs::CutPiece cuts it, in arrays of fixed room: no heap, no curve
-// object. The piece's points are points[from .. from + count).
+// MbNurbs::CutPiece cuts it, in arrays of fixed room: no curve object and
+// no allocation per cut. The piece's points are points[from .. from + count).
 struct MbNurbsPiecePoles {
-    static constexpr int kMaxOrder = 16, kPointRoom = 64, kKnotRoom = 96;
+    static constexpr int kMaxOrder = 16, kPointRoom = 512, kKnotRoom = kPointRoom + kMaxOrder;
     MbCartPoint points[kPointRoom];
-    double weights[kPointRoom] = {};
-    double knots[kKnotRoom] = {};
-    int order = 0, pointCount = 0, knotCount = 0;
+    double weights[kPointRoom];
+    double knots[kKnotRoom];
+    int order = 0;
     int from = 0, count = 0;
 };
 

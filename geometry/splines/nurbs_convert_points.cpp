@@ -419,65 +419,80 @@ int MbNurbs::CutPiecePoles(MbNurbsPiecePoles& poles, double t1, double t2) const
     int first = 0, last = 0;
     const int k = degree;
     if (closed || k > Poles::kMaxOrder || !WindowSpan(t1, t2, first, last)) return -1;
-    // Room for the knots the cut inserts, k at either end.
-    const int n = last - first + 1;
-    if (n + 2 * k > Poles::kPointRoom || n + 3 * k > Poles::kKnotRoom) return -1;
+    // The window is copied 2k places into the room: the knots inserted go
+    // before it or after it, whichever moves fewer, k at either end.
+    const int n = last - first + 1, front = 2 * k;
+    if (front + n + 2 * k > Poles::kPointRoom || front + n + 3 * k > Poles::kKnotRoom) return -1;
     poles.order = k;
-    poles.pointCount = n;
-    poles.knotCount = n + k;
-    std::copy(points.GetAddr() + first, points.GetAddr() + last + 1, poles.points);
-    std::copy(weights.GetAddr() + first, weights.GetAddr() + last + 1, poles.weights);
-    std::copy(knots.GetAddr() + first, knots.GetAddr() + last + k + 1, poles.knots);
+    std::copy(points.GetAddr() + first, points.GetAddr() + last + 1, poles.points + front);
+    std::copy(weights.GetAddr() + first, weights.GetAddr() + last + 1, poles.weights + front);
+    std::copy(knots.GetAddr() + first, knots.GetAddr() + last + k + 1, poles.knots + front);
     // The window's arrays as InsertKnots reads and changes those of a curve.
     struct Arrays {
-        Poles& c;
-        int Order() const { return c.order; }
-        int PointCount() const { return c.pointCount; }
-        int KnotCount() const { return c.knotCount; }
-        int KnotUpper() const { return c.knotCount - 1; }
-        double Knot(int i) const { return c.knots[i]; }
+        Poles& room;
+        MbCartPoint* pts;
+        double* wts;
+        double* u;
+        int order, pointCount, knotCount;
+        int Order() const { return order; }
+        int PointCount() const { return pointCount; }
+        int KnotCount() const { return knotCount; }
+        int KnotUpper() const { return knotCount - 1; }
+        double Knot(int i) const { return u[i]; }
         int Interv(double x) const {
-            const int lo = c.order - 1, hi = std::max(c.knotCount - 1 - c.order, lo);
-            return nurbs_detail::SpanOf(c.knots, c.knotCount, lo, hi, x);
+            const int lo = order - 1, hi = std::max(knotCount - 1 - order, lo);
+            return nurbs_detail::SpanOf(u, knotCount, lo, hi, x);
         }
         MbHomogeneous Pw(int i) const {
-            const int m = c.pointCount;
+            const int m = pointCount;
             i = ((i % m) + m) % m;
             MbHomogeneous h;
-            h.Set(c.points[i], c.weights[i]);
+            h.Set(pts[i], wts[i]);
             return h;
         }
         void SetPw(int i, const MbHomogeneous& h) {
-            h.GetCartPoint(c.points[i]);
-            c.weights[i] = h.w;
+            h.GetCartPoint(pts[i]);
+            wts[i] = h.w;
         }
-        void InsertPw(int i, const MbHomogeneous& h) {
-            std::copy_backward(c.points + i, c.points + c.pointCount, c.points + c.pointCount + 1);
-            std::copy_backward(c.weights + i, c.weights + c.pointCount, c.weights + c.pointCount + 1);
-            ++c.pointCount;
-            SetPw(i, h);
+        void OpenPoints(int i, int r) {
+            if (i <= pointCount - i && pts - room.points >= r) {
+                std::copy(pts, pts + i, pts - r);
+                std::copy(wts, wts + i, wts - r);
+                pts -= r;
+                wts -= r;
+            } else {
+                std::copy_backward(pts + i, pts + pointCount, pts + pointCount + r);
+                std::copy_backward(wts + i, wts + pointCount, wts + pointCount + r);
+            }
+            pointCount += r;
         }
-        void InsertKnot(int i, double x) {
-            std::copy_backward(c.knots + i, c.knots + c.knotCount, c.knots + c.knotCount + 1);
-            ++c.knotCount;
-            c.knots[i] = x;
+        void InsertKnots(int i, double x, int r) {
+            if (i <= knotCount - i && u - room.knots >= r) {
+                std::copy(u, u + i, u - r);
+                u -= r;
+            } else {
+                std::copy_backward(u + i, u + knotCount, u + knotCount + r);
+            }
+            std::fill(u + i, u + i + r, x);
+            knotCount += r;
         }
-    } arrays{poles};
+    } arrays{poles, poles.points + front, poles.weights + front, poles.knots + front, k, n, n + k};
     nurbs_detail::InsertKnotsOpen(arrays, t1, k, kEps52);
     nurbs_detail::InsertKnotsOpen(arrays, t2, k, kEps52);
     // CutPiece's ends: the knots before t1 go with the points of their
     // places, then those past t2 with the last points.
+    const double* u = arrays.u;
     int before = 0;
-    while (before < poles.knotCount && poles.knots[before] < t1 && before < poles.pointCount) ++before;
-    int kept = poles.pointCount - before, keptKnots = poles.knotCount - before;
-    if (keptKnots == 0 || !(poles.knots[before] >= t1)) return 0;
-    while (keptKnots > 0 && poles.knots[before + keptKnots - 1] > t2 && kept > 0) {
+    while (before < arrays.knotCount && u[before] < t1 && before < arrays.pointCount) ++before;
+    int kept = arrays.pointCount - before, keptKnots = arrays.knotCount - before;
+    if (keptKnots == 0 || !(u[before] >= t1)) return 0;
+    while (keptKnots > 0 && u[before + keptKnots - 1] > t2 && kept > 0) {
         --keptKnots;
         --kept;
     }
-    if (keptKnots == 0 || !(poles.knots[before + keptKnots - 1] <= t2)) return 0;
+    if (keptKnots == 0 || !(u[before + keptKnots - 1] <= t2)) return 0;
     if (!Accepts(k, false, kept, kept, keptKnots)) return 0;
-    poles.from = before;
+    poles.from = int(arrays.pts - poles.points) + before;
     poles.count = kept;
     return 1;
 }

@@ -38,9 +38,16 @@ int SpanOf(const double* u, int count, int lo, int hi, double t);
 // min(multiplicity, k), t snapped to a knot within eps (at least kEps52),
 // by Boehm's insertion on the weighted points; the number of knots inserted.
 // c tells its order (Order), counts (PointCount, KnotCount, KnotUpper), knots
-// (Knot) and the span of t (Interv), and reads and changes its weighted
-// points (Pw, SetPw, InsertPw) and knots (InsertKnot): a curve object and
+// (Knot) and the span of t (Interv), reads and changes its weighted points
+// (Pw, SetPw), makes room for r new points before point i (OpenPoints(i, r):
+// those from i on move r places up, the r places left to be set) and inserts
+// r copies of a knot before knot i (InsertKnots(i, x, r)): a curve object and
 // arrays of fixed room insert alike, to the last bit.
+//
+// The r insertions are made as one: the new points of each step are kept in
+// R (the step's points in homogeneous form, unrounded, as the next step
+// takes them), and every place of the result is set once, from the step
+// that sets it last, after the arrays have moved once.
 template <class Curve>
 int InsertKnotsOpen(Curve& c, double& t, int multiplicity, double eps) {
     const int k = c.Order(), p = k - 1;
@@ -60,51 +67,59 @@ int InsertKnotsOpen(Curve& c, double& t, int multiplicity, double eps) {
         }
         span = i - 1;
     }
-    int r = std::min(multiplicity, k) - s;
+    const int r = std::min(multiplicity, k) - s;
     if (r < 1) return 0;
-    const int result = r;
     if (span < p) span = p;
-    int kk = span + 1;
-    int first = kk - p;
-    const int L = p - s;
+    const int kk = span + 1, first = kk - p;
+    // L new points a step (p - s); the steps that make new points, the last
+    // copy of a full multiplicity doubling the point before it.
+    const int L = p - s, steps = std::min(r, L);
 
-    if (L > 0) {
-        // The new points on the stack up to order 16 (a cut inserts k knots
-        // twice per piece; no allocation for the common orders).
-        MbHomogeneous onStack[16];
-        std::vector<MbHomogeneous> onHeap;
-        if (L > 16) onHeap.resize(static_cast<size_t>(L));
-        MbHomogeneous* R = L > 16 ? onHeap.data() : onStack;
-        for (int l = 0; l < L; ++l) {
-            const int j = first + l;
-            const double a = (t - c.Knot(j)) / (c.Knot(kk + l) - c.Knot(j));
-            R[l] = c.Pw(j) * a + c.Pw(j - 1) * (1.0 - a);
-        }
-        for (int G = 0;;) {
-            c.InsertPw(first, R[G]);
-            c.InsertKnot(kk, t);
-            for (int i = L - 1; i >= G + 1; --i) c.SetPw(first + (i - G), R[i]);
-            if (--r == 0) break;
-            ++first;
-            ++kk;
-            if (++G >= L) break;
+    // R, the first point of each step (D) and the last (T), on the stack up
+    // to order 16 (a cut inserts k knots twice per piece).
+    MbHomogeneous onStack[3 * 16];
+    std::vector<MbHomogeneous> onHeap;
+    if (L > 16) onHeap.resize(3 * static_cast<size_t>(L));
+    MbHomogeneous* R = L > 16 ? onHeap.data() : onStack;
+    MbHomogeneous *D = R + std::max(L, 16), *T = D + std::max(L, 16);
+    // Step G's blend of point j = first + x: its knots span from knot j to
+    // the knot kk + x of the array that holds G copies of t at kk.
+    const auto alpha = [&](int G, int x) {
+        const int j = first + x;
+        return (t - c.Knot(j)) / (c.Knot(kk + x - G) - c.Knot(j));
+    };
+    for (int l = 0; l < L; ++l) {
+        const double a = alpha(0, l);
+        R[l] = c.Pw(first + l) * a + c.Pw(first + l - 1) * (1.0 - a);
+    }
+    for (int G = 0; G < steps; ++G) {
+        if (G > 0) {
             MbHomogeneous prev = R[G - 1];
             for (int x = G; x < L; ++x) {
-                const int j = first + (x - G), m = kk + (x - G);
-                const double a = (t - c.Knot(j)) / (c.Knot(m) - c.Knot(j));
+                const double a = alpha(G, x);
                 const MbHomogeneous cur = R[x];
                 R[x] = cur * a + prev * (1.0 - a);
                 prev = cur;
             }
         }
+        D[G] = R[G];
+        T[G] = R[L - 1];
     }
-    if (r > 0) {
+    // The result: points first .. first + L - 2 give way to the first points
+    // of the steps, the last step's others, the copy of a full multiplicity
+    // and the last points of the earlier steps, latest first.
+    c.InsertKnots(kk, t, r);
+    c.OpenPoints(first, r);
+    int at = first;
+    for (int G = 0; G + 1 < steps; ++G) c.SetPw(at++, D[G]);
+    for (int x = steps - 1; x >= 0 && x < L; ++x) c.SetPw(at++, R[x]);
+    if (r > L) {
         // The copy that breaks the curve: the point before is doubled.
-        const MbHomogeneous h = c.Pw(first - 1);
-        c.InsertPw(first, h);
-        c.InsertKnot(kk, t);
+        const MbHomogeneous h = c.Pw(at - 1);
+        c.SetPw(at++, h);
     }
-    return result;
+    for (int G = steps - 2; G >= 0; --G) c.SetPw(at++, T[G]);
+    return r;
 }
 
 } // namespace nurbs_detail

@@ -158,8 +158,15 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
         int Interv(double x) const { return c.Interv(x); }
         MbHomogeneous Pw(int i) const { return c.Pw(i); }
         void SetPw(int i, const MbHomogeneous& h) { c.SetPw(i, h); }
-        void InsertPw(int i, const MbHomogeneous& h) { c.InsertPw(i, h); }
-        void InsertKnot(int i, double x) { c.knots.InsertAt(uint32_t(i), x); }
+        void OpenPoints(int i, int r) {
+            for (int q = 0; q < r; ++q) {
+                c.points.InsertAt(uint32_t(i), MbCartPoint());
+                c.weights.InsertAt(uint32_t(i), 0.0);
+            }
+        }
+        void InsertKnots(int i, double x, int r) {
+            for (int q = 0; q < r; ++q) c.knots.InsertAt(uint32_t(i), x);
+        }
     } arrays{*this};
     const int result = nurbs_detail::InsertKnotsOpen(arrays, t, multiplicity, eps);
     if (result == 0) return 0;

@@ -386,10 +386,11 @@ TEST(NurbsNurbs, CutPiecePolesAreCutPiecesBitForBit) {
     }
     const MbNurbs closed(4, Pts({{0, 0}, {2, 0}, {3, 2}, {1, 3}, {-1, 2}}), true);
     EXPECT_EQ(closed.CutPiecePoles(poles, closed.GetTMin() + 0.1, closed.GetTMin() + 0.5), -1);
-    const MbNurbs longCurve = curve(4, 80, false, 0), order17 = curve(17, 20, false, 0);
+    const MbNurbs longCurve = curve(4, 600, false, 0), order17 = curve(17, 20, false, 0);
     EXPECT_EQ(longCurve.CutPiecePoles(poles, longCurve.GetTMin(), longCurve.GetTMax()), -1);
     EXPECT_EQ(order17.CutPiecePoles(poles, order17.GetTMin(), order17.GetTMax()), -1);
     check(longCurve, 1.0, 2.0);
+    check(longCurve, 1.0, 40.0);
 }
 
 TEST(NurbsNurbs, ClosedSourceKeepsItsFormAcrossTheSeam) {

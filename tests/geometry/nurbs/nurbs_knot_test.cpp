@@ -2,6 +2,7 @@
 // between the closed (periodic) and the open form: all keep the shape.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/curves/math_tolerances.h"
 #include "tests/geometry/support/geometry_reference.h"
@@ -140,6 +141,116 @@ TEST(NurbsInsertKnots, AtMostKMinusSCopiesAndTheLastBreaksTheCurve) {
     double k1 = 1.0;
     MbNurbs d = OpenCubic(false);
     EXPECT_EQ(d.InsertKnots(k1, 9, 1e-12), 3); // s = 1 already
+}
+
+// Boehm's insertion one knot at a time, each new point written in place as
+// the arrays grow by one: the new points of the steps stay unrounded from
+// step to step, only the points written are rounded to Cartesian form.
+struct Arrays {
+    std::vector<MbCartPoint> pts;
+    std::vector<double> w, u;
+};
+
+int InsertOneAtATime(const MbNurbs& c, Arrays& a, double& t, int multiplicity, double eps) {
+    a = {std::vector<MbCartPoint>(c.GetPoints().begin(), c.GetPoints().end()), ToVector(c.GetWeights()),
+         ToVector(c.GetKnots())};
+    const auto pw = [&](int i) {
+        MbHomogeneous h;
+        h.Set(a.pts[size_t(i)], a.w[size_t(i)]);
+        return h;
+    };
+    const auto put = [&](int i, const MbHomogeneous& h, bool insert) {
+        MbCartPoint q;
+        h.GetCartPoint(q);
+        if (insert) {
+            a.pts.insert(a.pts.begin() + i, q);
+            a.w.insert(a.w.begin() + i, h.w);
+        } else {
+            a.pts[size_t(i)] = q;
+            a.w[size_t(i)] = h.w;
+        }
+    };
+    const int k = c.GetDegree(), p = k - 1;
+    eps = std::max(eps, 2.220446049250313e-16);
+    int span = c.Interv(t), s = 0;
+    if (std::fabs(t - a.u[size_t(span)]) < eps) {
+        t = a.u[size_t(span)];
+        for (int i = span; i >= 0 && a.u[size_t(i)] == t; --i) ++s;
+    } else if (std::fabs(t - a.u[size_t(span + 1)]) < eps) {
+        t = a.u[size_t(span + 1)];
+        int i = span + 1;
+        for (; i < int(a.u.size()) && a.u[size_t(i)] == t; ++i) ++s;
+        span = i - 1;
+    }
+    int r = std::min(multiplicity, k) - s;
+    if (r < 1) return 0;
+    const int inserted = r, L = p - s;
+    int kk = std::max(span, p) + 1, first = kk - p;
+    std::vector<MbHomogeneous> R(size_t(std::max(L, 0)));
+    const auto blend = [&](int j, int m, const MbHomogeneous& cur, const MbHomogeneous& prev) {
+        const double al = (t - a.u[size_t(j)]) / (a.u[size_t(m)] - a.u[size_t(j)]);
+        return cur * al + prev * (1.0 - al);
+    };
+    for (int l = 0; l < L; ++l) R[size_t(l)] = blend(first + l, kk + l, pw(first + l), pw(first + l - 1));
+    for (int G = 0; G < L && r > 0; ++G, --r, ++first, ++kk) {
+        if (G > 0) {
+            MbHomogeneous prev = R[size_t(G - 1)];
+            for (int x = G; x < L; ++x) {
+                const MbHomogeneous cur = R[size_t(x)];
+                R[size_t(x)] = blend(first + x - G, kk + x - G, cur, prev);
+                prev = cur;
+            }
+        }
+        put(first, R[size_t(G)], true);
+        a.u.insert(a.u.begin() + kk, t);
+        for (int i = L - 1; i > G; --i) put(first + i - G, R[size_t(i)], false);
+    }
+    if (r > 0) {
+        put(first, pw(first - 1), true);
+        a.u.insert(a.u.begin() + kk, t);
+    }
+    return inserted;
+}
+
+// All the copies of a knot inserted at once land, to the last bit, where
+// inserting them one at a time puts them: orders 2 to 8, plain and
+// rational, inside a span, at a knot, within rounding of one, up to the
+// multiplicity that breaks the curve.
+TEST(NurbsInsertKnots, ManyCopiesAtOnceAsOneAtATimeBitForBit) {
+    CurveGenerator gen(8801);
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+    for (int i = 0; i < 120; ++i) {
+        const int k = 2 + i % 7, n = k + 1 + i % 5;
+        SArray<MbCartPoint> pts;
+        SArray<double> w, u;
+        for (int j = 0; j < n; ++j) {
+            pts.Add(MbCartPoint(gen.Uniform(-5, 5), gen.Uniform(-5, 5)));
+            w.Add(i % 2 ? gen.Uniform(0.2, 3.0) : 1.0);
+        }
+        for (int j = 0; j < k; ++j) u.Add(0.0);
+        for (int j = 1; j <= n - k; ++j) u.Add(u[u.Count() - 1] + (j % 3 == 2 ? 0.0 : gen.Uniform(0.1, 1.0)));
+        for (int j = 0; j < k; ++j) u.Add(u[u.Count() - 1] + 0.5);
+        MbNurbs c;
+        c.Init(k, false, pts, w, u, ncf_Free);
+        const double inner = u[uint32_t(k + (i % std::max(n - k, 1)))];
+        for (double t0 : {gen.Uniform(c.GetTMin(), c.GetTMax()), inner, inner + 1e-17, c.GetTMin()}) {
+            for (int mult = 1; mult <= k; ++mult) {
+                SCOPED_TRACE(testing::Message() << i << " order " << k << " t " << t0 << " x" << mult);
+                Arrays want;
+                double t1 = t0, t2 = t0;
+                const int expected = InsertOneAtATime(c, want, t1, mult, 1e-15);
+                MbNurbs got(c);
+                ASSERT_EQ(got.InsertKnots(t2, mult, 1e-15), expected);
+                ASSERT_TRUE(same(t1, t2));
+                ASSERT_EQ(ToVector(got.GetKnots()), want.u);
+                ASSERT_EQ(size_t(got.GetPointsCount()), want.pts.size());
+                for (size_t j = 0; j < want.pts.size(); ++j) {
+                    EXPECT_TRUE(same(got.GetPoints()[uint32_t(j)], want.pts[j])) << j;
+                    EXPECT_TRUE(same(got.GetWeights()[uint32_t(j)], want.w[j])) << j;
+                }
+            }
+        }
+    }
 }
 
 TEST(NurbsRemoveKnot, UndoesAnInsertion) {
