@@ -610,9 +610,12 @@ bool StretchesWithin(const Stretch& s1, const Stretch& s2, const StretchNode& n0
 bool StretchesPart(const Stretch& s1, const Stretch& s2, const StretchNode& n0, const StretchNode& n1,
                    double level, int& budget) {
     if (std::max(n0.gap, n1.gap) > level) return true;
+    // With the halvings spent a piece is passed over whatever its bound: the
+    // bound is not made (the pieces beside the last halving, one a level).
+    if (budget <= 0) return false;
     const double first = std::max(n0.gap, n1.gap) + s1.Sag(n0.u, n1.u, n0.p1, n1.p1);
     if (first <= level && first + s2.Sag(n0.v, n1.v, n0.p2, n1.p2) <= level) return false;
-    if (--budget < 0) return false;
+    --budget;
     const StretchNode m = MiddleNode(s1, s2, n0, n1);
     return StretchesPart(s1, s2, n0, m, level, budget) || StretchesPart(s1, s2, m, n1, level, budget);
 }
