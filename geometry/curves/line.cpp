@@ -237,7 +237,12 @@ int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r) {
         r.state = 0;
         return 1;
     }
-    if (l1->DistanceToPoint(l2->origin) >= Math::LengthEps) return 0;
+    // Within AngleEps the lines are one where the stretch between their
+    // origins lies within LengthEps of both: the gap is linear along them, so
+    // each origin is measured from the other line, whichever comes first.
+    if (!(l1->DistanceToPoint(l2->origin) < Math::LengthEps &&
+          l2->DistanceToPoint(l1->origin) < Math::LengthEps))
+        return 0;
     r.p = l1->origin;
     r.t1 = 0.0;
     r.t2 = (l1->origin - l2->origin).Dot(MbVector(l2->direction));

@@ -101,5 +101,7 @@ bool SegmentVisibleInRect(const MbCartPoint& start, const MbCartPoint& end, cons
 // coincident) lines.
 int IntersectLineLine(const MbLine& l1, const MbLine& l2, MbCartPoint& p);
 // Record form; curve fields the two lines, set even when nothing is found.
-// Coincident lines give l1's origin with state 1.
+// Lines within AngleEps of parallel coincide where each origin lies within
+// LengthEps of the other line (either order); they give l1's origin with
+// state 1.
 int IntersectLineLine(const MbLine* l1, const MbLine* l2, MbCrossPoint& r);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 #include "geometry/contours/intersect_analytic.h"
 #include "geometry/curves/arc.h"
@@ -52,6 +54,56 @@ TEST(LineLine, CrossingParallelAndCoincident) {
     EXPECT_EQ(c.p, MbCartPoint(0, 0));
     EXPECT_NEAR(c.t2, 5.0, 1e-12);
     EXPECT_EQ(IntersectLineLine(l1, same, p), 0);
+}
+
+// Lines within AngleEps of parallel: one decision whichever line comes first
+// and wherever along its line each origin lies, as long as the stretch
+// between the origins stays on the same side of LengthEps.
+TEST(LineLine, NearlyParallelDecidedAlikeInBothOrdersAlongTheLines) {
+    const MbDirection slope(0.6, 0.8);
+    const MbVector normal(-0.8, 0.6);
+    // A thousandth of AngleEps off: the gap grows by 1e-9 a unit along.
+    const double tiny = 1e-9;
+    const MbDirection tilted(0.6 - 0.8 * tiny, 0.8 + 0.6 * tiny);
+    struct Case {
+        const char* name;
+        MbDirection d2;
+        double gap;                         // of the second origin from the first line
+        std::vector<double> moves1, moves2; // of each origin along its line
+        bool coincide;
+    };
+    const Case cases[] = {
+        {"same way, within", slope, 0.5e-6, {0.0, 1e3, -1e4, 1e5}, {0.0, -1e3, 1e4}, true},
+        {"opposite ways, within", -slope, -0.5e-6, {0.0, -1e3, 1e4, -1e5}, {0.0, 1e3, -1e4}, true},
+        {"same way, apart", slope, 2e-6, {0.0, 1e3, -1e4, 1e5}, {0.0, -1e3, 1e4}, false},
+        {"tilted, near the crossing", tilted, 0.2e-6, {0.0, 100.0, -100.0}, {0.0, 100.0, -100.0}, true},
+        // One origin within the stretch, the other beyond it.
+        {"tilted, one origin far", tilted, 0.2e-6, {0.0, 100.0}, {1e3, 1e4}, false},
+        {"tilted, other origin far", tilted, 0.2e-6, {1e3, 1e4}, {0.0, -100.0}, false},
+    };
+    for (const Case& c : cases) {
+        for (double m1 : c.moves1)
+            for (double m2 : c.moves2) {
+                SCOPED_TRACE(testing::Message() << c.name << " moves " << m1 << ", " << m2);
+                // The second line passes gap off the first's unmoved origin;
+                // the origins lie m1 and m2 along their lines from there.
+                const MbCartPoint base(2.0, -3.0);
+                const MbLine l1(base + MbVector(slope) * m1, slope);
+                const MbLine l2(base + normal * c.gap + MbVector(c.d2) * m2, c.d2);
+                MbCrossPoint a, b;
+                const int nA = IntersectLineLine(&l1, &l2, a), nB = IntersectLineLine(&l2, &l1, b);
+                EXPECT_EQ(nA, nB);
+                EXPECT_EQ(nA, c.coincide ? 1 : 0);
+                if (nA != 1 || nB != 1) continue;
+                // The first line's origin, a touch, at its place on the second.
+                for (const auto& [r, first, second] : {std::tuple{a, &l1, &l2}, std::tuple{b, &l2, &l1}}) {
+                    EXPECT_EQ(r.state, 1);
+                    EXPECT_EQ(r.p, first->origin);
+                    EXPECT_EQ(r.t1, 0.0);
+                    EXPECT_LT(PointAt(*second, r.t2).DistanceToPoint(r.p), 1e-6);
+                }
+            }
+    }
 }
 
 TEST(LineLineSeg, RangeToleranceAndSegmentOnLine) {
