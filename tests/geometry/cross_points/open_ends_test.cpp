@@ -165,6 +165,82 @@ EndCase DrawCase(CurveGenerator& gen, bool& atStart) {
 
 } // namespace
 
+// An end on the other curve within the pair's tolerance (about 1e-8 here)
+// is the point, at the end's parameter; an end farther off is none, however
+// near beyond it the extension meets the other curve (within LengthEps):
+// - an arc (radius 10, angles 0 to 1) whose circle a line through its centre
+//   or a circle crossing square to it meets 5e-10 or 5e-8 of angle beyond
+//   its end, the end 5e-9 or 5e-7 from it (the line's case in 40 digits:
+//   4.999999980e-9 and 4.999999987e-7), the tolerance 9.6e-9;
+// - an open contour of that arc and a segment, met so beyond its start;
+// - a trimmed line and a segment of its end points, (0, 0) to (10, 0), whose
+//   extension a line crosses 3e-7 before the start at angles 0.01 and 0.5,
+//   the start 2.99995e-9 or 1.438e-7 from it in 40 digits, the tolerance
+//   1e-8 (the first lay beyond paramEpsilon on the trimmed line, lost; the
+//   second was given on the segment at its start, its point 3e-7 off it).
+// Both orders.
+TEST(OpenEnds, AMeetingBeyondAnEndIsTheEndsOnlyWhereTheEndLiesOnTheOther) {
+    const MbArc arc(MbCartPoint(0, 0), 10.0, 0.0, 1.0, 1);
+    MbContour contour;
+    const MbCartPoint arcEnd = PointAt(arc, arc.GetTMax());
+    ASSERT_TRUE(contour.AddSegment(arc.Duplicate()));
+    ASSERT_TRUE(contour.AddSegment(new MbLineSegment(arcEnd, arcEnd + MbVector(-3.0, 1.0))));
+    const MbLineSeg piece(MbCartPoint(0, 0), MbCartPoint(10, 0));
+    const MbLineSegment segment(MbCartPoint(0, 0), MbCartPoint(10, 0));
+    // A circle of radius 5 square to the arc's circle through its point at
+    // the angle a.
+    auto squareCircle = [](double a) {
+        const MbCartPoint q(10.0 * std::cos(a), 10.0 * std::sin(a));
+        return std::make_unique<MbCircle>(q + MbVector(-std::sin(a), std::cos(a)) * 5.0, 5.0);
+    };
+    struct Case {
+        const MbCurve2D* curve;
+        std::unique_ptr<MbCurve2D> other;
+        bool atStart; // the end met: the curve's start or its end
+        bool meets;
+        const char* what;
+    };
+    Case cases[] = {
+        {&arc, std::make_unique<MbLine>(MbCartPoint(0, 0), MbDirection(1.0 + 5e-10)), false, true,
+         "arc, line"},
+        {&arc, std::make_unique<MbLine>(MbCartPoint(0, 0), MbDirection(1.0 + 5e-8)), false, false,
+         "arc, line"},
+        {&arc, squareCircle(1.0 + 5e-10), false, true, "arc, circle"},
+        {&arc, squareCircle(1.0 + 5e-8), false, false, "arc, circle"},
+        {&contour, std::make_unique<MbLine>(MbCartPoint(0, 0), MbDirection(-5e-10)), true, true,
+         "contour, line"},
+        {&contour, std::make_unique<MbLine>(MbCartPoint(0, 0), MbDirection(-5e-8)), true, false,
+         "contour, line"},
+        {&piece, std::make_unique<MbLine>(MbCartPoint(-3e-7, 0), MbDirection(0.01)), true, true,
+         "trimmed line"},
+        {&piece, std::make_unique<MbLine>(MbCartPoint(-3e-7, 0), MbDirection(0.5)), true, false,
+         "trimmed line"},
+        {&segment, std::make_unique<MbLine>(MbCartPoint(-3e-7, 0), MbDirection(0.01)), true, true, "segment"},
+        {&segment, std::make_unique<MbLine>(MbCartPoint(-3e-7, 0), MbDirection(0.5)), true, false, "segment"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.meets ? ", meeting" : ", short"));
+        const double end = c.atStart ? c.curve->GetTMin() : c.curve->GetTMax();
+        SArray<MbCrossPoint> got;
+        IntersectEitherWay(c.curve, c.other.get(), got);
+        uint32_t atEnd = 0;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_GE(r.t1, c.curve->GetTMin());
+            EXPECT_LE(r.t1, c.curve->GetTMax());
+            EXPECT_LE(DistanceFrom(*c.other, PointAt(*c.curve, r.t1)), 1e-8);
+            EXPECT_LE(PointAt(*c.other.get(), r.t2).DistanceToPoint(r.p), 1e-8);
+            if (r.t1 == end) {
+                ++atEnd;
+                EXPECT_EQ(r.p.DistanceToPoint(PointAt(*c.curve, end)), 0.0);
+            }
+        }
+        EXPECT_EQ(atEnd, c.meets ? 1u : 0u);
+        if (!c.meets) {
+            EXPECT_EQ(got.Count(), 0u);
+        }
+    }
+}
+
 // A few hundred ends a seed: the crossing with the extension lies 1e-10 to
 // 1e-5 of the size beyond the end or before it, at angles from square down
 // to 1e-3, against a line and a circle.
