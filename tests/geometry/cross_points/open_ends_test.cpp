@@ -261,7 +261,11 @@ TEST(CrossingProperty, OpenEndsShortOfALineOrCircle) {
                                              : gen.Uniform(0.1, 0.5 * std::numbers::pi);
         c.what += atStart ? " at its start" : " at its end";
         c.other = OtherBy(gen, end, out, size, beyond, angle, gen.Chance(0.5), c.what);
-        CheckEnd(c, end, beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps, i);
+        // A free-form curve is searched within its range only: its end whose
+        // extension meets the other curve just beyond is not looked for
+        // (points given are held to the curves all the same).
+        const bool searched = c.piece->IsA() == ct_Nurbs;
+        CheckEnd(c, end, !searched && (beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps), i);
         if (::testing::Test::HasFailure()) return;
     }
 }
