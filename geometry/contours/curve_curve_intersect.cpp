@@ -188,11 +188,12 @@ bool LineHasClosedForm(int kind) {
 bool IsEndPointSegment(const MbCurve2D& c) { return c.IsA() == ct_LineSegment; }
 
 // The segment's parameter of a point at distance s along its supporting line
-// from point1 (length len); false when the point lies beyond an end by more
-// than slack (LengthEps unless given).
-bool SegmentParameter(double s, double len, double& t, double slack = Math::LengthEps) {
-    if (!(s >= -slack && s <= len + slack)) return false;
-    t = std::clamp(s / len, 0.0, 1.0);
+// from point1 (length len), beyond 0..1 where the point lies beyond an end
+// (KeepAtOpenEnds, or a contour at its joints, judges it); false when it lies
+// beyond an end by more than LengthEps.
+bool SegmentParameter(double s, double len, double& t) {
+    if (!(s >= -Math::LengthEps && s <= len + Math::LengthEps)) return false;
+    t = s / len;
     return true;
 }
 
@@ -223,21 +224,12 @@ void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbC
         return;
     }
     if (m.kind != SegmentsMeeting::crossing) return;
-    // Distances along each line from its start to the crossing, which
-    // lies on both to the contact tolerance of the pair at most: a
-    // crossing of the lines farther beyond an end (a line passing a
-    // contour's corner a little aside, crossing the next piece there)
-    // is no point of that segment.
-    // The tolerance (0 to LengthEps) decides only a crossing beyond an
-    // end: the pair's box is measured only then.
-    double slack = 0.0;
-    if (!(m.a >= 0.0 && m.a <= l1 && m.b >= 0.0 && m.b <= l2)) {
-        MbRect box;
-        for (const MbCartPoint& q : {s1.point1, s1.point2, s2.point1, s2.point2}) box.Include(q);
-        slack = ContactTolerance(std::hypot(box.xmax - box.xmin, box.ymax - box.ymin));
-    }
+    // Distances along each line from its start to the crossing: one
+    // beyond an end stands where the end lies on the other segment
+    // (KeepAtOpenEnds), and a line passing a contour's corner a little
+    // aside crosses the next piece there (the contour judges its joints).
     double t1 = 0.0, t2 = 0.0;
-    if (!SegmentParameter(m.a, l1, t1, slack) || !SegmentParameter(m.b, l2, t2, slack)) return;
+    if (!SegmentParameter(m.a, l1, t1) || !SegmentParameter(m.b, l2, t2)) return;
     add(t1, t2, s1.point1 + u1 * m.a, 0);
 }
 
@@ -324,6 +316,45 @@ void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
     };
     KeepFrom(result, from, [&](const MbCrossPoint& r, uint32_t) {
         return !beyond(r.curve1, r.t1, r.p) && !beyond(r.curve2, r.t2, r.p);
+    });
+}
+
+// The records from `from` on with a parameter beyond an open end of its
+// curve: a closed form keeps a meeting on the curve's extension within
+// LengthEps (or an arc's AngleEps) of its end, and a contour keeps those of
+// its first and last pieces. The end itself decides: where it lies within
+// the contact tolerance of the pair (first and second) of the other curve,
+// the record is given there, the end's point with the other curve's foot of
+// it (beside its parameter), in its state; else the curve stops short of the
+// other and the record is dropped (a point on the extension lies off the
+// curve by as much as it lies beyond its end).
+void KeepAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
+                    uint32_t from) {
+    double tol = -1.0; // measured at first need
+    // The end of c that t lies beyond (t itself where it lies in the range;
+    // a line's range is nominal).
+    auto endOf = [](const MbCurve2D* c, double t) {
+        if (!c || c->IsClosed() || c->IsA() == ct_Line) return t;
+        const double tmin = c->GetTMin(), tmax = c->GetTMax();
+        return t < tmin ? tmin : t > tmax ? tmax : t;
+    };
+    KeepFrom(result, from, [&](MbCrossPoint& r, uint32_t) {
+        const double e1 = endOf(r.curve1, r.t1), e2 = endOf(r.curve2, r.t2);
+        const bool beyond1 = e1 != r.t1, beyond2 = e2 != r.t2;
+        if (!beyond1 && !beyond2) return true;
+        if (!r.curve1 || !r.curve2) return false;
+        MbCartPoint p1 = PointAt(*r.curve1, e1), p2 = PointAt(*r.curve2, e2);
+        double t1 = e1, t2 = e2;
+        if (!beyond2) p2 = LocalFoot(*r.curve2, p1, t2);
+        if (!beyond1) p1 = LocalFoot(*r.curve1, p2, t1);
+        if (tol < 0.0) tol = ContactTolerance(PairExtent(first, second));
+        if (!(p1.DistanceToPoint(p2) <= tol)) return false;
+        if (r.curve1->IsClosed()) r.curve1->CorrectCyclicParameter(t1);
+        if (r.curve2->IsClosed()) r.curve2->CorrectCyclicParameter(t2);
+        r.t1 = t1;
+        r.t2 = t2;
+        r.p = beyond1 && beyond2 ? Midway(p1, p2) : beyond1 ? p1 : p2;
+        return true;
     });
 }
 
@@ -1845,8 +1876,16 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-// The intersection of the pair in the order given.
-void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result);
+// The intersection of the pair in the order given; with openEnds, the
+// meetings beyond an open end of either curve are given at that end or
+// dropped (KeepAtOpenEnds).
+void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result,
+                      bool openEnds);
+// IntersectTwoCurves with the meetings beyond an open end of either curve
+// left where the routines found them: a contour's pieces and a segment's
+// line, whose ends are not the curve's, are intersected this way.
+void IntersectAsPieces(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result,
+                       bool openEnds = false);
 void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
                          uint32_t before, bool found, bool sides, const std::vector<MbCrossPoint>& keptOut);
 
@@ -1857,6 +1896,13 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
 // the merge and the labels see the same pair whichever curve is handed
 // first.
 void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+    IntersectAsPieces(first, second, result, true);
+}
+
+namespace {
+
+void IntersectAsPieces(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result,
+                       bool openEnds) {
     // The merge of the points of a numeric search asks many nearest-point
     // searches of the two curves.
     std::optional<KeptNearestSearches> kept;
@@ -1864,16 +1910,15 @@ void IntersectTwoCurves(const MbCurve2D* first, const MbCurve2D* second, SArray<
         kept.emplace(first, second);
     const bool exchanged = first && second && CompareCurves(*first, *second) > 0;
     const uint32_t before = result.Count();
-    IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result);
+    IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result, openEnds);
     if (!exchanged) return;
     for (uint32_t k = before; k < result.Count(); ++k) {
         ExchangeCurves(result[k]);
     }
 }
 
-namespace {
-
-void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {
+void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result,
+                      bool openEnds) {
     const uint32_t before = result.Count();
     // The touches the merge keeps out inside stretches the curves share:
     // the common-stretch pass answers for each.
@@ -1882,7 +1927,9 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     // whose records have been merged and labelled along the whole line
     // already: labelled again on the segment alone, a crossing that a
     // touch beside it took over would not be known as that touch's.
-    if (IntersectPair(first, second, result)) return;
+    const bool final = IntersectPair(first, second, result);
+    if (openEnds && first && second) KeepAtOpenEnds(*first, *second, result, before);
+    if (final) return;
     // Lines, circles and their pieces meet in closed form, one point a
     // touch, each point on both curves; a contour's points are those of its
     // segments, each pair of them merged on its own. The points of a numeric
@@ -2017,7 +2064,7 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
     if (!LineHasClosedForm(kind)) return false;
     const MbLine line(seg.point1, MbDirection(seg.point2 - seg.point1));
     SArray<MbCrossPoint> onLine;
-    IntersectTwoCurves(&line, &other, onLine);
+    IntersectAsPieces(&line, &other, onLine);
     for (MbCrossPoint r : onLine) {
         // Distance along the line from point1, taken from the point itself
         // (the routines name the line's parameter in their own ways).
@@ -2060,7 +2107,7 @@ void IntersectCurveContour(const MbCurve2D* curve, const MbContour* contour, SAr
         const MbCurve2D* segment = contour->GetSegment(i);
         if (!segment) continue;
         SArray<MbCrossPoint> work;
-        IntersectTwoCurves(curve, segment, work);
+        IntersectAsPieces(curve, segment, work);
         const double segMin = segment->GetTMin(), segMax = segment->GetTMax();
         // A point a piece's closed form gives beyond the piece's end (an
         // arc's angle is kept to within LengthEps of its end) lies on the

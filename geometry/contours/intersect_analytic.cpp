@@ -18,7 +18,11 @@ bool InRangeOpen(const MbCurve2D& c, double t, double eps) {
     return c.GetTMin() - t < eps && t - c.GetTMax() < eps;
 }
 
-bool SegInRange(const MbLineSeg& s, double t) { return InRangeOpen(s, t, Math::paramEpsilon); }
+// A segment's parameter is the distance along its line: a meeting within
+// LengthEps beyond an end is kept, as for a segment of its end points, for
+// the pair to judge by the end (which it takes where it lies on the other
+// curve to the pair's tolerance).
+bool SegInRange(const MbLineSeg& s, double t) { return InRangeOpen(s, t, Math::LengthEps); }
 bool ArcInRange(const MbArc& a, double t) { return InRangeOpen(a, t, Math::AngleEps); }
 
 double IntoTrimmed(const MbTrimmedCurve& c, double t) {

@@ -115,10 +115,12 @@ TEST(LineLineSeg, RangeToleranceAndSegmentOnLine) {
     EXPECT_NEAR(r.t2, 1.0, 1e-12);
     EXPECT_EQ(r.curve2, &seg);
 
-    // An end within paramEpsilon still counts; beyond it not.
-    const MbLineSeg near(MbCartPoint(0.5e-8, 2), MbCartPoint(3, 2));
-    EXPECT_EQ(IntersectLineLineSeg(&line, &near, r), 1);
-    const MbLineSeg off(MbCartPoint(2e-8, 2), MbCartPoint(3, 2));
+    // A crossing within LengthEps beyond an end still counts (at the
+    // parameter beyond it); farther not.
+    const MbLineSeg near(MbCartPoint(0.5e-6, 2), MbCartPoint(3, 2));
+    ASSERT_EQ(IntersectLineLineSeg(&line, &near, r), 1);
+    EXPECT_NEAR(r.t2, -0.5e-6, 1e-15);
+    const MbLineSeg off(MbCartPoint(2e-6, 2), MbCartPoint(3, 2));
     EXPECT_EQ(IntersectLineLineSeg(&line, &off, r), 0);
 
     // A segment lying on the line gives its start, state 1.

@@ -100,7 +100,9 @@ TEST(ClosedForms, CrossingsAtJointsCountOnce) {
 // A segment crossing an arc's circle just before the arc's start, by an
 // angle within AngleEps: on a circle of radius 20, 2.5e-7 of angle is 5e-6
 // beyond the end, a point on neither the arc nor its end and no crossing (in
-// a contour the piece before the arc holds it); within LengthEps it is the
+// a contour the piece before the arc holds it); 2e-8 of angle (4e-7 beyond,
+// the end 2.8e-7 from the segment) is none either. Where the end lies on the
+// segment within the pair's tolerance (2.6e-8: 1e-9 of angle) it is the
 // end's. Both kinds of segment, both orders.
 TEST(ClosedForms, CircleCrossedJustBeyondAnArcsEnd) {
     const double radius = 20.0;
@@ -108,7 +110,7 @@ TEST(ClosedForms, CircleCrossedJustBeyondAnArcsEnd) {
     const struct {
         double angle;
         uint32_t count;
-    } cases[] = {{-2.5e-7, 0}, {-2e-8, 1}, {2.5e-7, 1}};
+    } cases[] = {{-2.5e-7, 0}, {-2e-8, 0}, {-1e-9, 1}, {2.5e-7, 1}};
     for (const auto& c : cases) {
         const MbCartPoint q(radius * std::cos(c.angle), radius * std::sin(c.angle));
         const MbCartPoint from(q.x - 5, q.y - 5), to(q.x + 5, q.y + 5);
