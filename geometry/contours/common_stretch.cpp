@@ -595,7 +595,8 @@ bool OneSideAbout(const MbCurve2D& c, const std::array<SidesAlong, 2>& told, con
                 between = between || (in && way == 0);
                 continue;
             }
-            if (in || PointAt(c, a).DistanceToPoint(r.p) <= reach || PointAt(c, b).DistanceToPoint(r.p) <= reach)
+            if (in || PointAt(c, a).DistanceToPoint(r.p) <= reach ||
+                PointAt(c, b).DistanceToPoint(r.p) <= reach)
                 return false;
         }
     }
