@@ -1,6 +1,7 @@
 #include "geometry/contours/common_stretch.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -397,9 +398,15 @@ double NearerFoot(const MbCurve2D& o, const MbCartPoint& p, std::initializer_lis
 // the pair's size) from it. A curve that wavers about the other crosses it
 // at each change of side, however shallow its bumps: a walk in steps may
 // pass over the bumps beyond the tolerance, the sides between the records
-// of its crossings do not.
+// of its crossings do not. Where sides is given, a change of side does not
+// end the walk: every place whose side is told is added to it, the first
+// curve of the pair's parameter there (c1's own where first is set, else
+// the foot's on c2) with the side, and false is given only where c1 leaves
+// c2's tolerance.
+using SidesAlong = std::vector<std::pair<double, int>>;
 bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace& lo, const StretchPlace& hi,
-                   std::vector<double>& along, double tol, double fine, PairBreaks& known) {
+                   std::vector<double>& along, double tol, double fine, PairBreaks& known,
+                   SidesAlong* sides = nullptr, bool first = true) {
     const double span = hi.t1 - lo.t1;
     const size_t records = along.size();
     for (size_t k = 1; k < records; ++k)
@@ -445,8 +452,9 @@ bool CoincideAlong(const MbCurve2D& c1, const MbCurve2D& c2, const StretchPlace&
         if (gap > fine) {
             const double cross = FirstDerAt(c2, v).Cross(p - foot);
             const int now = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
-            if (now != 0 && side != 0 && now != side) return false;
+            if (now != 0 && side != 0 && now != side && !sides) return false;
             if (now != 0) side = now;
+            if (now != 0 && sides) sides->push_back({first ? s : v, now});
         }
         if (s != lastS) {
             last = u;
@@ -561,6 +569,40 @@ double WorstGap(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, 
     return worst;
 }
 
+// Whether the sides told along a walk change from one place to the next.
+bool ChangesSide(const SidesAlong& sides) {
+    for (size_t i = 1; i < sides.size(); ++i)
+        if (sides[i].second != sides[i - 1].second) return true;
+    return false;
+}
+
+// Whether the walks along a stretch refused for a change of side (their
+// sides told, c's parameters) show c on one side of the other curve about
+// the record r: its parameter t1 between two places of the first walk told
+// the same side, and no two places of either walk told different sides
+// about it (its parameter between them, or either within reach of its
+// point: the walks tell a change of side at a loop of one curve over a
+// tight turn of the other a little beside the crossing found there).
+bool OneSideAbout(const MbCurve2D& c, const std::array<SidesAlong, 2>& told, const MbCrossPoint& r,
+                  double reach) {
+    bool between = false;
+    for (int way = 0; way < 2; ++way) {
+        const SidesAlong& x = told[way];
+        for (size_t i = 1; i < x.size(); ++i) {
+            const double a = std::min(x[i - 1].first, x[i].first), b = std::max(x[i - 1].first, x[i].first);
+            const bool in = r.t1 >= a && r.t1 <= b;
+            if (x[i].second == x[i - 1].second) {
+                between = between || (in && way == 0);
+                continue;
+            }
+            if (in || PointAt(c, a).DistanceToPoint(r.p) <= reach ||
+                PointAt(c, b).DistanceToPoint(r.p) <= reach)
+                return false;
+        }
+    }
+    return between;
+}
+
 // What the walk from a record finds: no common stretch (a touch, curves
 // that run apart), one along which a curve crosses the other (found, and
 // not walked from again), or a common stretch; contact where the curves
@@ -583,10 +625,14 @@ enum class WalkFound { none, refused, found, contact };
 // are set to the stretch's ends, a's parameters ascending. Where the walk
 // finds no end one way (0 towards a's start, 1 towards its end), failedWay
 // is set to that way and reach to the last parameter of a it got to.
+// Where the stretch is refused for a change of side alone (the curves
+// within tol all along it), told holds the sides of each way's walk
+// (CoincideAlong's sides, a's parameters), else nothing.
 template <class Extent, class Gather>
 WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoint& r, double tol,
                        PairBreaks& known, Extent&& extent, Gather&& gather, StretchPlace& lo,
-                       StretchPlace& hi, int& failedWay, double& reach) {
+                       StretchPlace& hi, int& failedWay, double& reach, std::array<SidesAlong, 2>& told) {
+    for (SidesAlong& t : told) t.clear();
     if (!RunsAlongAt(a, b, r, tol)) return WalkFound::none;
     double worstLo = 0.0, worstHi = 0.0;
     bool partedLo = false, partedHi = false;
@@ -616,7 +662,12 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
     gather(lo.t1, hi.t1, along, along2);
     std::sort(along.begin(), along.end());
     std::sort(along2.begin(), along2.end());
-    if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol, known)) return WalkFound::refused;
+    auto refused = [&] {
+        for (SidesAlong& t : told) t.clear();
+        return WalkFound::refused;
+    };
+    if (!CoincideAlong(a, b, lo, hi, along, tol, kCoincident * tol, known, &told[0], true)) return refused();
+    const bool changes = ChangesSide(told[0]);
     // Both ways: a bump of either curve between the places looked at on
     // the other would not be seen from them. Along a closed b, which way it
     // runs along a is told by the tangents amid the stretch, at the foot of
@@ -636,12 +687,13 @@ WalkFound StretchAbout(const MbCurve2D& a, const MbCurve2D& b, const MbCrossPoin
         MbCartPoint foot = PointAt(b, u);
         NearerFoot(b, PointAt(a, mid), {lo.t2, hi.t2, mid, ahead, back}, u, foot);
         reversed = FirstDerAt(a, mid).Dot(FirstDerAt(b, u)) < 0.0;
-        if (reversed != (hi.t2 < lo.t2)) return WalkFound::found;
+        if (reversed != (hi.t2 < lo.t2)) return changes ? WalkFound::refused : WalkFound::found;
     }
     const StretchPlace lo2{reversed ? hi.t2 : lo.t2, reversed ? hi.t1 : lo.t1},
         hi2{reversed ? lo.t2 : hi.t2, reversed ? lo.t1 : hi.t1};
-    if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol, known)) return WalkFound::refused;
-    return WalkFound::found;
+    if (!CoincideAlong(b, a, lo2, hi2, along2, tol, kCoincident * tol, known, &told[1], false))
+        return refused();
+    return changes || ChangesSide(told[1]) ? WalkFound::refused : WalkFound::found;
 }
 
 // Whether the open curve c closes on itself: its end points one (within
@@ -692,6 +744,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     struct Found {
         StretchPlace lo, hi;
         MbCrossPoint r;
+        std::array<SidesAlong, 2> told;
     };
     // The stretches walked out, and those found not to be common (a curve
     // wavering about the other), whose records are not walked from again;
@@ -723,17 +776,18 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     // A record beside a stretch found (within tol of its end) finds it
     // again. A stretch that begins where one found ends, at the ends of an
     // open c2 that closes on itself there, goes on from it.
+    std::array<SidesAlong, 2> told;
     auto keep = [&](WalkFound found, const StretchPlace& lo, const StretchPlace& hi, const MbCrossPoint& r) {
         auto again = [&](const Found& f) { return lo.t1 <= f.hi.t1 && hi.t1 >= f.lo.t1; };
         const auto met = std::find_if(stretches.begin(), stretches.end(), again);
         if (found == WalkFound::found && met == stretches.end())
-            stretches.push_back({lo, hi, r});
+            stretches.push_back({lo, hi, r, {}});
         else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, met->hi, lo, tol))
             met->hi = hi;
         else if (found == WalkFound::found && AcrossClosingEnds(*c1, *c2, hi, met->lo, tol))
             met->lo = lo;
         else if (found == WalkFound::refused)
-            refused.push_back({lo, hi, r});
+            refused.push_back({lo, hi, r, std::move(told)});
     };
     // The touches among the records whose walks found them in a contact
     // shorter than a common stretch, each with the contact's ends (c1's
@@ -750,7 +804,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         int failedWay = -1;
         double reach = 0.0;
         const WalkFound found =
-            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach);
+            StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach, told);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
         if (found == WalkFound::contact && r.state == 1) contacts.push_back({lo.t1, hi.t1, k});
         keep(found, lo, hi, r);
@@ -805,7 +859,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         int failedWay = -1;
         double reach = 0.0;
         const WalkFound found = CoincideAbout(r, tol) ? StretchAbout(*c1, *c2, r, tol, known, extent, gather,
-                                                                     lo, hi, failedWay, reach)
+                                                                     lo, hi, failedWay, reach, told)
                                                       : WalkFound::none;
         if (found == WalkFound::found || found == WalkFound::refused) {
             keep(found, lo, hi, r);
@@ -820,7 +874,28 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         }
         around.emplace_back(std::min(reachLo, r.t1), std::max(reachHi, r.t1));
     }
-    if (stretches.empty() && given.empty() && !merged) return;
+    // A record along a stretch refused for a change of side elsewhere,
+    // where the walks told the curves on one side of each other all about
+    // it (within the clustering distance), lies inside the stretch as along
+    // a common one: the curves lie within tol of each other there (a curve
+    // and its offset by nearly the tolerance, the offset looping over a
+    // tight turn of the curve, are met at a crossing wherever their
+    // tangents part by more than the search's angle). The records at the
+    // stretch's ends, and about its changes of side, stand.
+    std::vector<bool> oneSide(end - from, false);
+    for (uint32_t k = from; k < end; ++k) {
+        const MbCrossPoint& r = result[k];
+        for (const Found& f : refused)
+            if (r.t1 >= f.lo.t1 && r.t1 <= f.hi.t1 && !f.told[0].empty() &&
+                PointAt(*c1, f.lo.t1).DistanceToPoint(r.p) > tol &&
+                PointAt(*c1, f.hi.t1).DistanceToPoint(r.p) > tol &&
+                OneSideAbout(*c1, f.told, r, kContactClusterShare * extent())) {
+                oneSide[k - from] = true;
+                break;
+            }
+    }
+    const bool dropped = std::find(oneSide.begin(), oneSide.end(), true) != oneSide.end();
+    if (stretches.empty() && given.empty() && !merged && !dropped) return;
     // A record at a stretch's end (within tol) keeps its state there; an
     // end where none lies is a touch.
     SArray<MbCrossPoint> joined;
@@ -850,7 +925,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     };
     uint32_t kept = from;
     for (uint32_t k = from; k < end; ++k)
-        if (!sameContact[k - from] && !onStretch(result[k].t1) && !atEnd(result[k]))
+        if (!sameContact[k - from] && !oneSide[k - from] && !onStretch(result[k].t1) && !atEnd(result[k]))
             result[kept++] = result[k];
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
     for (const MbCrossPoint& r : given)

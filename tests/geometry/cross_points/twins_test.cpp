@@ -1122,6 +1122,37 @@ TEST(Twins, BumpsBetweenTheStepsOfAWalkPartTheCurves) {
 
 namespace twins_test {
 
+// Both orders of a curve a against its offset by d, within the contact
+// tolerance of a: the same points, the ends of the common stretch, and
+// beside those only points of one contact about a's parameter turn (within
+// the clustering distance of its point), crossings there where crosses is
+// set (the offset loops over a turn of a tighter than d, and reaches its
+// other arm) and none where not; each point on both curves.
+void ExpectOffsetMeetsOnlyAtTheTurn(const MbNurbs& a, double d, bool crosses, double turn) {
+    const MbOffsetCurve b(a, d);
+    const double tol = ContactTolerance(PairExtent(a, b)), cluster = kContactClusterShare * PairExtent(a, b);
+    EXPECT_EQ(OffsetLoopsOverATurn(a, d), crosses);
+    const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
+    EXPECT_TRUE(SameAnswer(ab, ba, tol)) << ab.size() << " points against " << ba.size();
+    EXPECT_TRUE(FirstOnFirst(a, b));
+    const MbCartPoint at = PointAt(a, turn), ends[2] = {PointAt(a, a.GetTMin()), PointAt(a, a.GetTMax())};
+    for (const bool bFirst : {false, true}) {
+        SCOPED_TRACE(bFirst ? "offset first" : "curve first");
+        const std::vector<Meeting>& got = bFirst ? ba : ab;
+        EXPECT_FALSE(CheckStretch(a, got, a.GetTMin(), a.GetTMax(), 2.0 * tol).lostEnd);
+        int crossings = 0;
+        for (const Meeting& m : got) {
+            EXPECT_LE(PointAt(a, m.ta).DistanceToPoint(m.p), tol);
+            EXPECT_LE(PointAt(b, m.tb).DistanceToPoint(m.p), tol);
+            if (m.p.DistanceToPoint(ends[0]) <= 2.0 * tol || m.p.DistanceToPoint(ends[1]) <= 2.0 * tol)
+                continue;
+            EXPECT_LE(m.p.DistanceToPoint(at), cluster) << m.ta << " (" << m.p.x << ", " << m.p.y << ")";
+            crossings += m.state == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(crossings > 0, crosses);
+    }
+}
+
 // An order 4 NURBS that turns about within 1.3e-8 at t = 2.1192 (its speed
 // there nearly 0), against its offset by -3.48e-8 (0.43 of the pair's
 // contact tolerance): the offset over the turn reaches its other arm, and
@@ -1148,28 +1179,40 @@ TEST(Twins, OffsetBeyondATightTurnCrossesOnlyThere) {
         double d;
         bool crosses;
     } cases[] = {{-3.4845000944745641e-08, true}, {3.4845000944745641e-08, false}, {-0.5e-8, false}};
-    constexpr double kTurn = 2.1192;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
-        const MbOffsetCurve b(a, c.d);
-        const double tol = ContactTolerance(PairExtent(a, b));
-        EXPECT_EQ(OffsetLoopsOverATurn(a, c.d), c.crosses);
-        const std::vector<Meeting> ab = Meetings(a, b, false), ba = Meetings(a, b, true);
-        EXPECT_TRUE(SameAnswer(ab, ba, tol)) << ab.size() << " points against " << ba.size();
-        EXPECT_TRUE(FirstOnFirst(a, b));
-        for (const bool bFirst : {false, true}) {
-            SCOPED_TRACE(bFirst ? "offset first" : "curve first");
-            const std::vector<Meeting>& got = bFirst ? ba : ab;
-            EXPECT_FALSE(CheckStretch(a, got, a.GetTMin(), a.GetTMax(), 2.0 * tol).lostEnd);
-            int crossings = 0;
-            for (const Meeting& m : got)
-                if (m.state == 0 && m.ta > a.GetTMin() && m.ta < a.GetTMax()) {
-                    ++crossings;
-                    EXPECT_NEAR(m.ta, kTurn, 0.02);
-                }
-            EXPECT_EQ(crossings > 0, c.crosses);
-        }
+        ExpectOffsetMeetsOnlyAtTheTurn(a, c.d, c.crosses, 2.1192);
     }
+}
+
+// A rational order 5 NURBS of size 12.2 that turns about within 3.9e-12 at
+// t = 3.11180 (in 40 digits; its speed there 1e-4) and round a turn of
+// radius 2.02e-3 at t = 0.00877, against its offset by 1.01e-8 (0.82 of
+// the pair's contact tolerance): the offset loops over the first turn and
+// crosses the curve there, and stays on one side of it round the second,
+// where the search met the two in 115 crossings. The walk along the two
+// from end to end, refused for the change of side at the first turn, left
+// them all standing (129 points in both orders).
+TEST(Twins, OffsetLoopingOverOneTurnMeetsNothingRoundAnother) {
+    const MbNurbs a =
+        FromText(5,
+                 {{-3.9337158316264946, 5.3399600016520585},
+                  {6.3090982981005039, -2.3820896605857245},
+                  {0.32863483389725623, 2.0989409076326586},
+                  {-4.0619967219953557, -1.4210498821955344},
+                  {0.72984154576291171, 0.0042255586372350606},
+                  {5.0481660107986785, 0.80944656571581231},
+                  {-7.1126256219332697, -1.7628408974043444},
+                  {2.4797674635283888, 3.1181567251796141},
+                  {-2.1213769587137774, 2.4091651627244905}},
+                 {0.28361856111832617, 4.9182593266976413, 0.83616994508791831, 0.96240945957900281,
+                  0.48138971858689344, 1.2937851976204193, 0.58221828454228086, 1.6894293037432511,
+                  2.3708239483963958},
+                 {-0.32885242991783148, -0.32885242991783148, -0.32885242991783148, -0.32885242991783148,
+                  -0.32885242991783148, 0.79757867038353503, 2.1758874619424038, 3.4242935536891554,
+                  3.7677501981254107, 4.1641813483252292, 4.1641813483252292, 4.1641813483252292,
+                  4.1641813483252292, 4.1641813483252292});
+    ExpectOffsetMeetsOnlyAtTheTurn(a, 1.0055957540008287e-08, true, 3.1118);
 }
 
 } // namespace twins_test
