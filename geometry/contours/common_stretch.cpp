@@ -820,20 +820,7 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
                        OneSideWithin(*c1, *c2, {a.t1, a.t2}, {b.t1, b.t2}, tol, kCoincident * tol);
             }();
             if (joins) continue;
-            // A crossing beside the run, between which and it the curves
-            // stay so, stands for the run's contact: the run is dropped.
-            auto crossingBeside = [&](size_t touch, size_t j) {
-                const MbCrossPoint &a = result[along[touch]], &b = result[along[j]];
-                return a.state == 1 && b.state == 0 && a.p.DistanceToPoint(b.p) <= cluster &&
-                       !onStretch(a.t1) && !onStretch(b.t1) &&
-                       (a.t1 < b.t1
-                            ? OneSideWithin(*c1, *c2, {a.t1, a.t2}, {b.t1, b.t2}, tol, kCoincident * tol)
-                            : OneSideWithin(*c1, *c2, {b.t1, b.t2}, {a.t1, a.t2}, tol, kCoincident * tol));
-            };
-            if ((first > 0 && crossingBeside(first, first - 1)) ||
-                (i < along.size() && crossingBeside(i - 1, i))) {
-                for (size_t j = first; j < i; ++j) sameContact[along[j] - from] = true;
-            } else if (i - first > 1) {
+            if (i - first > 1) {
                 size_t nearest = first;
                 for (size_t j = first + 1; j < i; ++j)
                     if (gapOf(along[j]) < gapOf(along[nearest])) nearest = j;
