@@ -603,6 +603,26 @@ bool OneSideAbout(const MbCurve2D& c, const std::array<SidesAlong, 2>& told, con
     return between;
 }
 
+// Whether c's points stay within tol of o from the place lo to the place
+// hi of the two, all on one side of o: at every 64th of the way (the foot
+// carried along), the sides of those that part from o by more than fine.
+bool OneSideWithin(const MbCurve2D& c, const MbCurve2D& o, const StretchPlace& lo, const StretchPlace& hi,
+                   double tol, double fine) {
+    double u = lo.t2;
+    int side = 0;
+    for (int i = 0; i <= kCommonWalkSteps; ++i) {
+        const double s =
+            i == kCommonWalkSteps ? hi.t1 : lo.t1 + (hi.t1 - lo.t1) * (double(i) / kCommonWalkSteps);
+        const double gap = GapAt(c, o, s, u);
+        if (!(gap <= tol)) return false;
+        if (!(gap > fine)) continue;
+        const int here = SideOfTangent(FirstDerAt(o, u), PointAt(c, s) - PointAt(o, u));
+        if (here == 0 || (side != 0 && here != side)) return false;
+        side = here;
+    }
+    return true;
+}
+
 // What the walk from a record finds: no common stretch (a touch, curves
 // that run apart), one along which a curve crosses the other (found, and
 // not walked from again), or a common stretch; contact where the curves
@@ -829,6 +849,41 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
                 break;
             }
         }
+    // Touches of one contact within the tolerance are one touch too: the
+    // searches give one at each knot of a curve that runs on within the
+    // tolerance of the other, a little apart, and a touch may be slid onto
+    // the place of another. Neighbours along c1 (no other record of the
+    // pair between them) within the clustering distance of the first of
+    // their run, between which the curves stay within tol on one side of
+    // each other, are one run; the one where the curves lie nearest stands
+    // for it. A crossing between touches parts their runs.
+    {
+        std::vector<uint32_t> along;
+        for (uint32_t k = from; k < end; ++k)
+            if (!sameContact[k - from]) along.push_back(k);
+        std::sort(along.begin(), along.end(),
+                  [&](uint32_t a, uint32_t b) { return result[a].t1 < result[b].t1; });
+        const double cluster = kContactClusterShare * extent();
+        size_t first = 0;
+        for (size_t i = 1; i <= along.size(); ++i) {
+            const bool joins = i < along.size() && [&] {
+                const MbCrossPoint &a = result[along[i - 1]], &b = result[along[i]],
+                                   &lead = result[along[first]];
+                return a.state == 1 && b.state == 1 && lead.p.DistanceToPoint(b.p) <= cluster &&
+                       !onStretch(a.t1) && !onStretch(b.t1) &&
+                       OneSideWithin(*c1, *c2, {a.t1, a.t2}, {b.t1, b.t2}, tol, kCoincident * tol);
+            }();
+            if (joins) continue;
+            if (i - first > 1) {
+                size_t nearest = first;
+                for (size_t j = first + 1; j < i; ++j)
+                    if (gapOf(along[j]) < gapOf(along[nearest])) nearest = j;
+                for (size_t j = first; j < i; ++j)
+                    if (j != nearest) sameContact[along[j] - from] = true;
+            }
+            first = i;
+        }
+    }
     const bool merged = std::find(sameContact.begin(), sameContact.end(), true) != sameContact.end();
     // A touch the merge kept out is walked from as a record is, where no
     // stretch found, no record of the pair within the clustering distance

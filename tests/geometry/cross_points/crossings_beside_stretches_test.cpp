@@ -26,6 +26,7 @@
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/splines/nurbs.h"
 #include "geometry/splines/polyline.h"
+#include "tests/geometry/cross_points/wavy_curve_on_a_line.h"
 #include "tests/geometry/support/geometry_reference.h"
 #include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
@@ -165,6 +166,49 @@ TEST(CrossingsBesideStretches, TouchesOfOneContactAreOneTouch) {
             }
         }
         EXPECT_EQ(inContact, 1);
+    }
+}
+
+// A wavy order 3 NURBS (wavy_curve_on_a_line.h) against an order 2 NURBS
+// along the x axis over [-0.5, 0.5], either order: it touches the axis at
+// x = 0, comes within 2.8e-9 of it at 0.0192 past a dip, crosses it up at
+// 0.0263 and down at 0.0320 over a bump, and then lies below it within the
+// tolerance (2.3e-7) up to x = 0.12, 8e-9 .. 1.1e-7 apart. The searches
+// gave a touch at each knot from 0.083 on, and three at 0.0192.
+TEST(CrossingsBesideStretches, TouchesAtTheKnotsOfOneContactAreOneTouch) {
+    using namespace wavy_curve_on_a_line;
+    SArray<MbCartPoint> pts;
+    SArray<double> wts, knots;
+    for (const auto& [x, y] : kPoles) {
+        pts.Add(MbCartPoint(x, y));
+        wts.Add(1.0);
+    }
+    for (const double t : kKnots) knots.Add(t);
+    const MbNurbs curve = Make(3, false, pts, wts, knots);
+    const MbNurbs axis = Make(2, false, Pts({{-0.5, 0}, {0.5, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+    const double tol = ContactTolerance(PairExtent(curve, axis));
+    constexpr double kCrossings[] = {0.026335590731404, 0.032017306193755};
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(swapped ? &axis : &curve, swapped ? &curve : &axis, got);
+        EXPECT_TRUE(OnBoth(got, tol));
+        int crossings = 0, atDip = 0, beyond = 0;
+        for (const MbCrossPoint& r : got) {
+            const double x = r.p.x;
+            if (r.state == 0) {
+                ++crossings;
+                EXPECT_TRUE(std::fabs(x - kCrossings[0]) < 1e-9 || std::fabs(x - kCrossings[1]) < 1e-9) << x;
+            } else if (std::fabs(x - 0.0192) < 1e-3) {
+                ++atDip;
+            } else if (x > kCrossings[1]) {
+                ++beyond;
+                EXPECT_LT(x, 0.12) << x;
+            }
+        }
+        EXPECT_EQ(crossings, 2);
+        EXPECT_EQ(atDip, 1);
+        EXPECT_LE(beyond, 1);
     }
 }
 
