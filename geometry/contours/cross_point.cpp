@@ -179,14 +179,18 @@ bool CoincideAboutTo(const MbCrossPoint& point, const Tol& tol) {
     // the tolerance: curves that part by more than that a step either side
     // of the touch run apart there, however little (a touch at a knot of a
     // high order curve and its mirror image, 8.7e-7 apart a step away where
-    // the contact tolerance is 1.6e-7, is a touch).
+    // the contact tolerance is 1.6e-7, is a touch). The first curve's
+    // point at the touch itself is held to it too: curves within it a step
+    // either side may part beyond it between (a bump between a stretch and
+    // a crossing beside it), and share no stretch there.
     const double within = tol();
     auto onSecond = [&](const MbCartPoint& q) {
         double u = point.t2;
         return LocalFoot(c2, q, u).DistanceToPoint(q) <= within ||
                c2.DistanceToPointBelow(q, within) <= within;
     };
-    return onSecond(plus) && onSecond(minus) && !PartsAsATouch(point, d1, within);
+    return onSecond(PointAt(*point.curve1, point.t1)) && onSecond(plus) && onSecond(minus) &&
+           !PartsAsATouch(point, d1, within);
 }
 
 } // namespace

@@ -50,17 +50,18 @@ constexpr double kContactClusterShare = 1e-3;
 // Whether two curves coincide about the point of a record of theirs (t1 on
 // its first curve, t2 on its second), to tol: their tangents agree a
 // parameter step (GetParamDelta) before and after it, the first curve's
-// points there lie within tol of the second (two corners that touch, each
-// the mirror image of the other, have their legs along each other's but
-// apart), the first does not pass from one side of the second to the other
-// there, and the curves do not part from the point as from a touch (their
-// distance a step, two, four and eight steps either side doubling from
-// each to the next and ending above the rounding of their coordinates, or
-// passing tol). The one rule by which the merge keeps a touch out as inside
-// a stretch the curves share (to the pair's contact tolerance), and by which
-// the common-stretch pass takes a touch kept out as a place to walk a
-// stretch from. False for a record of one curve with itself, or without
-// both curves.
+// points there and at the point itself lie within tol of the second (a bump
+// beyond tol between places within it is no place of a shared stretch; two
+// corners that touch, each the mirror image of the other, have their legs
+// along each other's but apart), the first does not pass from one side of
+// the second to the other there, and the curves do not part from the point
+// as from a touch (their distance a step, two, four and eight steps either
+// side doubling from each to the next and ending above the rounding of
+// their coordinates, or passing tol). The one rule by which the merge
+// keeps a touch out as inside a stretch the curves share (to the pair's
+// contact tolerance), and by which the common-stretch pass takes a touch
+// kept out as a place to walk a stretch from. False for a record of one
+// curve with itself, or without both curves.
 bool CoincideAbout(const MbCrossPoint& point, double tol);
 
 // The touches AddOrMergeCrossPoint keeps out as inside a stretch the curves

@@ -1987,9 +1987,11 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
         const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
         return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
     };
-    // A touch the merge kept out whose curves part beyond the tolerance
-    // there (kept out beside a contact it does not lie in) stands for no
-    // contact: given back, its point would lie off both curves.
+    // The merge keeps out only touches where the first curve lies within
+    // the tolerance of the second (CoincideAbout); one whose parameters
+    // name points farther apart all the same (found along a stretch, where
+    // the curves' points slide along each other) is not given back as it
+    // stands: its point would lie off both curves.
     std::vector<MbCrossPoint> touches;
     for (const MbCrossPoint& r : keptOut)
         if (OnBothWithin(r, tol)) touches.push_back(r);

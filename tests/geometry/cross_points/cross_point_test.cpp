@@ -1,7 +1,10 @@
 // The merge rule of cross points.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "geometry/contours/cross_point_merge.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
 #include "geometry/curves/line_segment.h"
@@ -83,6 +86,59 @@ TEST(MergeCrossPoint, TouchInsideACommonStretchIsDropped) {
     // At a curve end it is kept.
     AddOrMergeCrossPoint(a, Cross(0.2, 0.0, &s1, &s2, 1, MbCartPoint(2, 0)), Math::paramEpsilon);
     EXPECT_EQ(a.Count(), 1u);
+}
+
+// A cubic along a segment of the x axis, 100 long, with a bump over
+// parameter spans of 0.001 about x = 50: a parameter step (0.005) from its
+// top, on either curve, reaches the stretch the curves share on both sides.
+// A touch at the top is kept out as inside that stretch only where the
+// curves lie within the pair's tolerance there too; one where they part
+// beyond it (by 1.5 tolerances) is no place of the stretch and is added,
+// whichever curve the record names first.
+TEST(MergeCrossPoint, TouchOnABumpBetweenStretchesIsKeptOutOnlyWithinTheTolerance) {
+    const MbLineSegment line(MbCartPoint(0, 0), MbCartPoint(100, 0));
+    const double tol = 1e-7; // ContactTolerance of the pair's diagonal
+    struct Case {
+        const char* what;
+        double top; // the bump's height, in tolerances
+        double t2;  // the touch's parameter on the cubic
+        bool keptOut;
+    };
+    const Case cases[] = {
+        {"top of a bump beyond the tolerance", 1.5, 1.002, false},
+        {"top of a bump within the tolerance", 0.5, 1.002, true},
+        {"along the stretch beside a bump beyond it", 1.5, 0.5, true},
+    };
+    for (const Case& c : cases) {
+        // The bump's pole weighs 2/3 at the top.
+        const MbNurbs bump =
+            Make(4, false,
+                 Pts({{0, 0},
+                      {20, 0},
+                      {40, 0},
+                      {49.9, 0},
+                      {50, 1.5 * c.top * tol},
+                      {50.1, 0},
+                      {60, 0},
+                      {80, 0},
+                      {100, 0}}),
+                 Vals({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+                 Vals({0, 0, 0, 0, 1, 1.001, 1.002, 1.003, 1.004, 2.004, 2.004, 2.004, 2.004}));
+        ASSERT_NEAR(ContactTolerance(PairExtent(line, bump)), tol, 1e-12);
+        const MbCartPoint q = PointAt(bump, c.t2);
+        const MbCartPoint foot(q.x, 0.0);
+        ASSERT_NEAR(q.DistanceToPoint(foot), c.t2 == 1.002 ? c.top * tol : 0.0, 1e-3 * tol) << c.what;
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (swapped ? ", cubic first" : ", segment first"));
+            MbCrossPoint touch = Cross(q.x / 100.0, c.t2, &line, &bump, 1, Midway(q, foot));
+            if (swapped) ExchangeCurves(touch);
+            const KeptOutTouches keptOut;
+            SArray<MbCrossPoint> a;
+            AddOrMergeCrossPoint(a, touch, Math::paramEpsilon);
+            EXPECT_EQ(a.Count(), c.keptOut ? 0u : 1u);
+            EXPECT_EQ(keptOut.Touches().size(), c.keptOut ? 1u : 0u);
+        }
+    }
 }
 
 TEST(MergeCrossPoint, RealTouchIsKept) {
