@@ -803,14 +803,21 @@ int SideOutward(const MbCurve2D& c1, const MbCurve2D& c2, double t, double u, in
     return 0;
 }
 
+int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol, double* at = nullptr);
+
 // The side SideOutward finds going out from the record r, where the curves
 // stay within twice tol of each other all along from r to its last step
 // short of that side (StretchWithin; with lone set, else where no place
 // parting them by more than that is found there: StretchFoundParting): the
 // steps grow, and may pass over a place where the curves part and come
-// back. 0 where they do not, or no side is found; at is set to where the
-// side was found. The sides label a contact, and are taken at c2's settled
-// foot. The search stands in for the bound only for a record alone in its
+// back. Where they are not found within, the side is the one at the first
+// of the even steps from r to that last step where the curves part by
+// more than tol (SideBeforeRecord): a narrow bump just past a shallow
+// crossing, where the curves come back within the tolerance beyond it,
+// tells the side the crossing left them on, which the doubling steps
+// passed over. 0 where no side is found; at is set to where the side was
+// found. The sides label a contact, and are taken at c2's settled foot.
+// The search stands in for the bound only for a record alone in its
 // contact, whose labelling looks at the records between it and its sides:
 // over a long shallow contact the steps may pass other records and the
 // place where the curves change sides, and a group of records taking the
@@ -824,7 +831,10 @@ int SideOutwardAlong(const MbCrossPoint& r, int dir, double h, double tol, doubl
     a.state = b.state = 1;
     b.t1 = last.u;
     b.t2 = last.v;
-    return StretchWithin(a, b, tol) || (lone && !StretchFoundParting(a, b, 2.0 * tol)) ? side : 0;
+    if (StretchWithin(a, b, tol) || (lone && !StretchFoundParting(a, b, 2.0 * tol))) return side;
+    if (lone) return 0;
+    const int first = SideBeforeRecord(a, b, tol, at);
+    return first == kNotParted ? 0 : first;
 }
 
 // The parameter t of the curve c less from: the shorter way round a closed
@@ -912,16 +922,20 @@ unsigned char ContactState(const MbCrossPoint& a, const MbCrossPoint& b, double 
 // a dip that parts the curves by more than tol but not twice it, and take
 // the side beyond o; where o is a contact of its own, the side of the dip
 // is the one that tells what the curves did at r. kNotParted where they
-// stay within tol at every step.
-int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol) {
+// stay within tol at every step. at, where given, is set to the step where
+// the side was found.
+int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol, double* at) {
     const MbCurve2D& c1 = *r.curve1;
     const double d = AlongFrom(c1, r.t1, o.t1);
     if (!std::isfinite(d) || d == 0.0) return kNotParted;
     constexpr int kSteps = 64;
     double v = r.t2;
     for (int i = 1; i < kSteps; ++i) {
-        const int side = SideWhereFootSettled(c1, *r.curve2, r.t1 + d * i / kSteps, v, 0.5 * tol);
-        if (side != kNotParted) return side;
+        const double s = r.t1 + d * i / kSteps;
+        const int side = SideWhereFootSettled(c1, *r.curve2, s, v, 0.5 * tol);
+        if (side == kNotParted) continue;
+        if (at) *at = s;
+        return side;
     }
     return kNotParted;
 }

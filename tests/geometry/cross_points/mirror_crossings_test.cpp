@@ -15,6 +15,7 @@
 
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/splines/nurbs.h"
+#include "tests/geometry/cross_points/mirror_across_a_shallow_crossing.h"
 #include "tests/geometry/support/geometry_test_support.h"
 #include "tests/support/wavy_graph.h"
 
@@ -690,6 +691,31 @@ TEST(MirrorCrossings, ACrossingBesideANearestApproachWithinTheToleranceIsACrossi
         {-0.033, -0.032, 0}, {-0.0151, 0.0093, 0}, {0.0144, 0.015, 0}, {0.0205, 0.0215, 0}};
     MirrorPoints(3, g.points, g.knots, g.o, g.normal, [&](const SArray<MbCrossPoint>& got, bool swapped) {
         ExpectOnePointAPlace(got, swapped, places, 227.3);
+    });
+}
+
+// A turned graph and its image (mirror_across_a_shallow_crossing.h): the
+// curve crosses back up out of a dip at t = -0.0322551369 at a small angle
+// and stays within the tolerance (2.28e-7) of its image, above it, up to a
+// narrow bump at [0.021, 0.029] that parts them by 1.8e-5; one change of
+// side over that contact (checked in 40 digits). The side past the contact
+// was looked for by steps doubling out from it, which passed over the bump
+// and found the curves parted only where a stretch across the bump lay
+// between: the contact was labelled a touch.
+TEST(MirrorCrossings, ACrossingBeforeANarrowBumpIsACrossing) {
+    using namespace mirror_across_a_shallow_crossing;
+    SArray<MbCartPoint> imagePoles, curvePoles;
+    SArray<double> weights, knots;
+    for (size_t i = 0; i < kCurvePoles.size(); ++i) {
+        imagePoles.Add(MbCartPoint(kImagePoles[i][0], kImagePoles[i][1]));
+        curvePoles.Add(MbCartPoint(kCurvePoles[i][0], kCurvePoles[i][1]));
+        weights.Add(1.0);
+    }
+    for (const double t : kKnots) knots.Add(t);
+    const MbNurbs image = Make(6, false, imagePoles, weights, knots);
+    const MbNurbs curve = Make(6, false, curvePoles, weights, knots);
+    PointsBothWays(curve, image, [&](const SArray<MbCrossPoint>& got, bool swapped) {
+        ExpectOnePointAPlace(got, swapped, {{-0.0335, 0.0205, 0}}, 228.4);
     });
 }
 
