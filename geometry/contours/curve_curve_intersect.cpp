@@ -810,11 +810,11 @@ int SideBeforeRecord(const MbCrossPoint& r, const MbCrossPoint& o, double tol, d
 // short of that side (StretchWithin; with lone set, else where no place
 // parting them by more than that is found there: StretchFoundParting): the
 // steps grow, and may pass over a place where the curves part and come
-// back. Where they are not found within, the side is the one at the first
-// of the even steps from r to that last step where the curves part by
-// more than tol (SideBeforeRecord): a narrow bump just past a shallow
-// crossing, where the curves come back within the tolerance beyond it,
-// tells the side the crossing left them on, which the doubling steps
+// back. Without lone, where they are not found within, the side is the
+// one at the first of the even steps from r to that last step where the
+// curves part by more than tol (SideBeforeRecord): a narrow bump just past
+// a shallow crossing, the curves coming back within the tolerance beyond
+// it, tells the side the crossing left them on, which the doubling steps
 // passed over. 0 where no side is found; at is set to where the side was
 // found. The sides label a contact, and are taken at c2's settled foot.
 // The search stands in for the bound only for a record alone in its
