@@ -197,12 +197,12 @@ bool SegmentParameter(double s, double len, double& t) {
     return true;
 }
 
-// Two segments given by their end points: the crossing of their lines inside
-// both, or, on one line, the ends of the stretch they share (touches).
-void SegmentSegment(const MbLineSegment& s1, const MbLineSegment& s2, SArray<MbCrossPoint>& result) {
-    const MbVector d1 = s1.point2 - s1.point1, d2 = s2.point2 - s2.point1;
-    const double l1 = d1.Length(), l2 = d2.Length();
-    const MbVector u1 = d1 / l1, u2 = d2 / l2;
+// Two segments given by their end points (of lengths l1 and l2): the crossing
+// of their lines inside both, or, on one line, the ends of the stretch they
+// share (touches).
+void SegmentSegment(const MbLineSegment& s1, double l1, const MbLineSegment& s2, double l2,
+                    SArray<MbCrossPoint>& result) {
+    const MbVector u1 = (s1.point2 - s1.point1) / l1, u2 = (s2.point2 - s2.point1) / l2;
     auto add = [&](double t1, double t2, const MbCartPoint& p, unsigned char state) {
         MbCrossPoint r;
         r.p = p;
@@ -272,22 +272,22 @@ template <class Keep>
 void KeepFrom(SArray<MbCrossPoint>& result, uint32_t from, Keep keep) {
     uint32_t kept = from;
     for (uint32_t k = from; k < result.Count(); ++k)
-        if (keep(result[k], k)) result[kept++] = result[k];
+        if (keep(result[k], k)) {
+            if (kept != k) result[kept] = result[k];
+            ++kept;
+        }
     while (result.Count() > kept) result.RemoveAt(result.Count() - 1);
 }
 
-// Removes the records from `from` on whose point or parameters are not
-// finite (a curve with data that is not a number meets nothing), and those
-// whose curves' points at their parameters lie farther apart than within
-// (when finite), or than the rounding of coordinates of the size of the
-// points': a point that is not on both curves is no crossing, as where a
-// curve passes through infinity (a weight of zero or below) from one side
-// of the other curve to the other.
+// Whether the record's point and parameters are finite.
+bool FiniteRecord(const MbCrossPoint& r) {
+    return std::isfinite(r.p.x) && std::isfinite(r.p.y) && std::isfinite(r.t1) && std::isfinite(r.t2);
+}
+
 // Whether the record is finite and its curves' points lie within `within`
 // of each other (or their coordinates' rounding).
 bool OnBothWithin(const MbCrossPoint& r, double within) {
-    if (!std::isfinite(r.p.x) || !std::isfinite(r.p.y) || !std::isfinite(r.t1) || !std::isfinite(r.t2))
-        return false;
+    if (!FiniteRecord(r)) return false;
     if (within < std::numeric_limits<double>::infinity() && r.curve1 && r.curve2) {
         const MbCartPoint p1 = PointAt(*r.curve1, r.t1), p2 = PointAt(*r.curve2, r.t2);
         const double size = std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
@@ -297,8 +297,18 @@ bool OnBothWithin(const MbCrossPoint& r, double within) {
     return true;
 }
 
+// Removes the records from `from` on whose point or parameters are not
+// finite (a curve with data that is not a number meets nothing), and those
+// whose curves' points at their parameters lie farther apart than within
+// (when finite), or than the rounding of coordinates of the size of the
+// points': a point that is not on both curves is no crossing, as where a
+// curve passes through infinity (a weight of zero or below) from one side
+// of the other curve to the other.
 void DropNotOnBoth(SArray<MbCrossPoint>& result, uint32_t from, double within) {
-    KeepFrom(result, from, [within](const MbCrossPoint& r, uint32_t) { return OnBothWithin(r, within); });
+    if (within < std::numeric_limits<double>::infinity())
+        KeepFrom(result, from, [within](const MbCrossPoint& r, uint32_t) { return OnBothWithin(r, within); });
+    else
+        KeepFrom(result, from, [](const MbCrossPoint& r, uint32_t) { return FiniteRecord(r); });
 }
 
 // Removes the records from `from` with an angle beyond the end of an arc (of
@@ -2069,7 +2079,7 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
         const auto& second = static_cast<const MbLineSegment&>(other);
         const double len2 = second.point1.DistanceToPoint(second.point2);
         if (!(len2 >= Math::LengthEps) || !std::isfinite(len2)) return false;
-        SegmentSegment(seg, second, result);
+        SegmentSegment(seg, len, second, len2, result);
         return true;
     }
     const int kind = other.SubType1();

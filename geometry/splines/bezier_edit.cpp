@@ -42,7 +42,7 @@ void MbBezier::InsertPoint(int i, const MbCartPoint& p) {
         AddPoint(p);
         return;
     }
-    for (int k = 0; k < 3; ++k) points.InsertAt(uint32_t(3 * i), p);
+    points.InsertCopies(uint32_t(3 * i), 3, p);
     SetNSplines();
     SetDerives(i);
     Refresh();

@@ -159,14 +159,10 @@ int MbNurbs::InsertKnots(double& t, int multiplicity, double eps) {
         MbHomogeneous Pw(int i) const { return c.Pw(i); }
         void SetPw(int i, const MbHomogeneous& h) { c.SetPw(i, h); }
         void OpenPoints(int i, int r) {
-            for (int q = 0; q < r; ++q) {
-                c.points.InsertAt(uint32_t(i), MbCartPoint());
-                c.weights.InsertAt(uint32_t(i), 0.0);
-            }
+            c.points.InsertCopies(uint32_t(i), uint32_t(r), MbCartPoint());
+            c.weights.InsertCopies(uint32_t(i), uint32_t(r), 0.0);
         }
-        void InsertKnots(int i, double x, int r) {
-            for (int q = 0; q < r; ++q) c.knots.InsertAt(uint32_t(i), x);
-        }
+        void InsertKnots(int i, double x, int r) { c.knots.InsertCopies(uint32_t(i), uint32_t(r), x); }
     } arrays{*this};
     const int result = nurbs_detail::InsertKnotsOpen(arrays, t, multiplicity, eps);
     if (result == 0) return 0;

@@ -96,13 +96,13 @@ bool MbNurbs::RaiseDegreeInPlace(int newDegree, double tol) {
     if (int(rows.Count()) != Q + 1) return false;
     {
         const double u = knots[uint32_t(k - 1)];
-        for (int c = 0; c < t; ++c) knots.InsertAt(uint32_t(k), u);
+        knots.InsertCopies(uint32_t(k), uint32_t(std::max(t, 0)), u);
     }
     int s = k + t, i = 0;
     std::vector<MbHomogeneous> temp(size_t(p + 1));
     while (s < int(knots.Count()) - 1) {
         const double u = knots[uint32_t(s)];
-        for (int c = 0; c < t; ++c) knots.InsertAt(uint32_t(s), u);
+        knots.InsertCopies(uint32_t(s), uint32_t(std::max(t, 0)), u);
         s += t;
         for (int j = 0; j <= p; ++j) temp[size_t(j)] = Pw(i + j);
         const int l = i + p;

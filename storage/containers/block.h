@@ -105,6 +105,14 @@ protected:
         if (count_ == capacity_) Resize(CheckedSum(capacity_, GrowthStep(count_, delta_)));
     }
 
+    // Makes room for n more items; a block that must grow grows by at least
+    // the growth step, as n additions one at a time would.
+    void GrowFor(uint32_t n) {
+        if (capacity_ - count_ >= n) return;
+        const uint32_t step = GrowthStep(count_, delta_);
+        Resize(CheckedSum(count_, n > step ? n : step));
+    }
+
     // Opens a gap of n slots at index i (i <= count); capacity must suffice.
     void OpenGap(uint32_t i, uint32_t n) {
         if (i < count_)

@@ -68,6 +68,16 @@ public:
         this->items_[i] = copy;
         return &this->items_[i];
     }
+    // Inserts n copies of the item at i (i may equal the count), the items
+    // from i on moved once; returns the first copy's slot (null for n = 0).
+    T* InsertCopies(uint32_t i, uint32_t n, const T& item) {
+        if (n == 0) return nullptr;
+        T copy = item;
+        this->GrowFor(n);
+        this->OpenGap(i, n);
+        for (uint32_t q = 0; q < n; ++q) this->items_[i + q] = copy;
+        return &this->items_[i];
+    }
     // Inserts after slot i (i below the count).
     T* InsertAfter(const T& item, uint32_t i) { return InsertAt(i + 1, item); }
     // Inserts before the first item equal to existing; null when it is absent.
@@ -189,6 +199,7 @@ private:
     // Unsorted insertion would break the order.
     using SArray<T>::Add;
     using SArray<T>::InsertAt;
+    using SArray<T>::InsertCopies;
     using SArray<T>::InsertAfter;
     using SArray<T>::InsertBefore;
 };

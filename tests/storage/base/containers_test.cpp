@@ -104,6 +104,26 @@ TEST(SArrayTest, InsertFindRemove) {
     EXPECT_EQ(a.Capacity(), 10u) << "exact growth";
 }
 
+TEST(SArrayTest, InsertCopiesIsThatManyInsertionsAtOnePlace) {
+    for (uint32_t at : {0u, 2u, 5u})
+        for (uint32_t n : {0u, 1u, 3u, 9u}) {
+            SArray<int> once, each;
+            for (int i = 0; i < 5; ++i) {
+                once.Add(i);
+                each.Add(i);
+            }
+            for (uint32_t q = 0; q < n; ++q) each.InsertAt(at, 7);
+            int* first = once.InsertCopies(at, n, 7);
+            EXPECT_EQ(first, n ? once.GetAddr() + at : nullptr) << at << " " << n;
+            EXPECT_EQ(std::vector<int>(once.begin(), once.end()), std::vector<int>(each.begin(), each.end()))
+                << at << " " << n;
+        }
+    SArray<int> a;
+    for (int i = 0; i < 4; ++i) a.Add(i + 100); // full
+    a.InsertCopies(1, 2, a[3]);                 // the item lives in the moving block
+    EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{100, 103, 103, 101, 102, 103}));
+}
+
 TEST(SArrayTest, AddOfOwnItemSurvivesGrowth) {
     SArray<int> a;
     for (int i = 0; i < 4; ++i) a.Add(i + 100);
