@@ -3278,16 +3278,7 @@ TEST(TangentTouch, TouchBetweenCrossingsAcrossTheSeamOfASmallCurve) {
     const MbCartPoint touch(0.9988679380024099104403874, 0.674700465793732549906032);
     const MbCartPoint crossings[] = {{1.080468885206520603723114, 0.6602643478585405566932087},
                                      {0.6662165063779261663763818, 0.7278296474318266992684434}};
-    const double size = PairSize(curve, moved);
-    for (const bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped ? "swapped" : "");
-        SArray<MbCrossPoint> got;
-        if (swapped)
-            IntersectTwoCurves(&moved, &curve, got);
-        else
-            IntersectTwoCurves(&curve, &moved, got);
-        EXPECT_TRUE(OnBoth(got, 1e-9 * size));
-        EXPECT_EQ(got.Count(), 3u);
+    BothWaysRound("", curve, moved, 3, [&](const SArray<MbCrossPoint>& got, double size) {
         for (const auto& [at, state] :
              {std::pair{touch, 1}, std::pair{crossings[0], 0}, std::pair{crossings[1], 0}}) {
             ASSERT_EQ(CountNear(got, at, 1e-7 * size), 1);
@@ -3297,7 +3288,7 @@ TEST(TangentTouch, TouchBetweenCrossingsAcrossTheSeamOfASmallCurve) {
                 }
             }
         }
-    }
+    });
 }
 
 // A circle and an ellipse touching rational order 2 NURBS at a corner,
