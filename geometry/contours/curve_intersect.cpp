@@ -2176,13 +2176,17 @@ bool TouchBetweenCrossings(const MbCurve2D& c1, const MbCurve2D& c2, double ta, 
 // The touch between two crossings (TouchBetweenCrossings) walked along c2,
 // where the walk along c1 found none: the feet on a curve that bends
 // sharply between the crossings (a small NURBS wound in loops) are lost
-// from one place to the next, while those on the other curve hold. Not
-// across the seam of a closed c2 (the walk would go the long way round).
+// from one place to the next, while those on the other curve hold. Along
+// a closed c2 the shorter way round: across its seam where that way is
+// the shorter (a small closed curve touched just past its seam, a crossing
+// on either side; the touch's parameter may then lie a period on).
 bool TouchBetweenAlongSecond(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& a,
                              const MbCrossPoint& b, double tol, double size, double& t1, double& t2) {
     const bool up = a.t2 < b.t2;
     const MbCrossPoint &lo = up ? a : b, &hi = up ? b : a;
-    if (c2.IsClosed() && !(hi.t2 - lo.t2 <= 0.5 * (c2.GetTMax() - c2.GetTMin()))) return false;
+    const double period = c2.IsClosed() ? c2.GetTMax() - c2.GetTMin() : 0.0;
+    if (period > 0.0 && !(hi.t2 - lo.t2 <= 0.5 * period))
+        return TouchBetweenCrossings(c2, c1, hi.t2, hi.t1, lo.t2 + period, lo.t1, 0, tol, size, t2, t1);
     return TouchBetweenCrossings(c2, c1, lo.t2, lo.t1, hi.t2, hi.t1, 0, tol, size, t2, t1);
 }
 

@@ -3226,6 +3226,71 @@ TEST(TangentTouch, SeamRecordBesideATouchGoesWithTheTouchNotACrossingPastIt) {
     }
 }
 
+// A small closed rational order 6 NURBS (size 3) touched 0.35 of its
+// parameter past its seam by a large closed one moved onto it (size 62):
+// in 40 digits the curves meet there to 3.2e-15 and part as the square of
+// the way from it, the small one crossed 0.083 before the touch (its seam
+// between) at a sine of 0.76 and 0.34 after it at 0.024, the curves 2.4e-3
+// and 1.3e-3 apart at most between. The searches about the touch run onto
+// the crossings, and the walk between them along the large curve loses
+// the feet on the small one; the walk along the small one went only the
+// long way round it and was not made. Two crossings and the touch,
+// whichever curve comes first.
+TEST(TangentTouch, TouchBetweenCrossingsAcrossTheSeamOfASmallCurve) {
+    const MbNurbs curve =
+        Make(6, true,
+             Pts({{1.0867746806613188, -0.57489455802383072},
+                  {1.5757991234582589, 0.02193287139397504},
+                  {0.29255203563045162, 1.1817802658070702},
+                  {1.1724057062806217, 0.624468401154189},
+                  {-0.12492334308258313, 0.93949665462844156},
+                  {1.0182952389122766, -1.5820446542566375},
+                  {-0.61759270772905028, 0.60681282605327946},
+                  {-0.80497268513600906, -1.0885456981764876},
+                  {-1.5045852847249275, -1.0926821608017447},
+                  {1.575518968631435, -1.4758268579272635}}),
+             Vals({0.9367362247366865, 1.4370793646444218, 0.5832268733849244, 4.8523675786875016,
+                   2.6260263955579428, 0.35410993558297843, 0.30157635572362296, 0.21241421649077735,
+                   0.2647171164980463, 0.20879541976945135}),
+             Vals({-3.0707077111687822, -2.2850568675054896, -1.9064344790959256, -0.77102974171739991,
+                   1.169082024994216,   1.7987746585635414,  1.7987746585635414,  3.0355955119844493,
+                   3.3527201033184379,  4.1744310739166561,  5.3164396546353254,  6.1020904982986179,
+                   6.480712886708182,   7.6161176240867077,  9.5562293907983236,  10.185922024367649,
+                   10.185922024367649,  11.422742877788558,  11.739867469122546,  12.561578439720764,
+                   13.703587020439432}));
+    const MbNurbs moved =
+        Make(6, true,
+             Pts({{-53.8324626119173, -15.618716525912939},
+                  {12.749936588830726, -49.836547695147289},
+                  {1.7034287373641659, -20.445701208176082},
+                  {65.60702101840667, -1.5315228850559115},
+                  {-7.0831518578838848, -8.5418746658705871},
+                  {-0.31099986286254022, -9.8723510922118578},
+                  {37.60533653182771, 8.4372410957515704},
+                  {-8.216000873833325, 3.4288314085481715}}),
+             Vals({0.83655029140533965, 1.5760645658737384, 0.39275430350243229, 0.42477447132676971,
+                   0.84845849507591087, 0.91993414791569605, 0.26771921143278504, 1.2798647467475095}),
+             Vals({-4.9495310604936673, -4.9495310604936673, -3.2715858982437496, -2.3616967109990785,
+                   -1.9721663456330312, -1.5764503868354653, -0.22799713680551159, 1.0788464913266116,
+                   2.0365477659210032, 2.0365477659210032, 3.7144929281709214, 4.6243821154155924,
+                   5.0139124807816398, 5.4096284395792056, 6.7580816896091598, 8.0649253177412827,
+                   9.0226265923356745, 9.0226265923356745, 10.700571754585592}));
+    const MbCartPoint touch(0.9988679380024099104403874, 0.674700465793732549906032);
+    const MbCartPoint crossings[] = {{1.080468885206520603723114, 0.6602643478585405566932087},
+                                     {0.6662165063779261663763818, 0.7278296474318266992684434}};
+    BothWaysRound("", curve, moved, 3, [&](const SArray<MbCrossPoint>& got, double size) {
+        for (const auto& [at, state] :
+             {std::pair{touch, 1}, std::pair{crossings[0], 0}, std::pair{crossings[1], 0}}) {
+            ASSERT_EQ(CountNear(got, at, 1e-7 * size), 1);
+            for (const MbCrossPoint& r : got) {
+                if (r.p.DistanceToPoint(at) <= 1e-7 * size) {
+                    EXPECT_EQ(r.state, state);
+                }
+            }
+        }
+    });
+}
+
 // A circle and an ellipse touching rational order 2 NURBS at a corner,
 // tangent to the piece after it, the piece before it turning away: the
 // NURBS lies outside the circle or ellipse both ways out from the corner
