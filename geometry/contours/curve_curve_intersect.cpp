@@ -1460,11 +1460,17 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // crossing beyond a dip deeper than the tolerance, but not twice
         // it), the change of side may be that record's: a short group is a
         // touch then.
+        // A curve against a straight one is left to the changes of side of
+        // its distance (KeepSideChanges), but for a group that is a stretch:
+        // where the curve lies on the line along it, the distance changes
+        // side through a stretch of zeros that the changes do not see, and
+        // the sides beyond the group's ends tell, as they tell a common
+        // stretch's ends.
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && tangentAtAPoint(*parallel) && meetsAt(*parallel))) {
+        if (!stretch && (audited || (tangentAtAPoint(*parallel) && meetsAt(*parallel)))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
