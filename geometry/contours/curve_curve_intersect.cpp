@@ -1461,16 +1461,19 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // it), the change of side may be that record's: a short group is a
         // touch then.
         // A curve against a straight one is left to the changes of side of
-        // its distance (KeepSideChanges), but for a group that is a stretch:
-        // where the curve lies on the line along it, the distance changes
-        // side through a stretch of zeros that the changes do not see, and
-        // the sides beyond the group's ends tell, as they tell a common
+        // its distance (KeepSideChanges), but for a group that is a stretch
+        // along which the curves lie on each other (not found to part by a
+        // thousandth of the tolerance): the distance changes side through a
+        // stretch of zeros there, which the changes do not see, and the
+        // sides beyond the group's ends tell, as they tell a common
         // stretch's ends.
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
+        const bool onEachOther =
+            audited && stretch && StretchWithinAs(result[first], result[last], false, tol, 1e-3 * tol);
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (!stretch && (audited || (tangentAtAPoint(*parallel) && meetsAt(*parallel)))) {
+        if ((audited && !onEachOther) || (!stretch && tangentAtAPoint(*parallel) && meetsAt(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
@@ -1882,6 +1885,17 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// The sides beyond a common stretch's ends tell whether it is a crossing
+// (as they tell a group of records of one contact: ContactState).
+StretchSides StretchContact(double tol) {
+    return [tol](const MbCrossPoint& first, const MbCrossPoint& last) {
+        double lo = 0.0, hi = 0.0;
+        int sides[2];
+        const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
+        return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
+    };
+}
+
 // The intersection of the pair in the order given; with openEnds, the
 // meetings beyond an open end of either curve are given at that end or
 // dropped (KeepAtOpenEnds).
@@ -1947,6 +1961,15 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
     if (!numeric) {
         if (first && second) KeepOneAtSamePoint(*first, *second, result, before);
+        // A polyline or a contour shares stretches with the other curve
+        // along its segments: each is given by its ends, or by one point
+        // where it is shorter than a common stretch, labelled by the sides
+        // beyond it.
+        auto tipped = [](const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; };
+        if (first && second && (tipped(*first) || tipped(*second)) && result.Count() > before) {
+            const double tol = ContactTolerance(PairExtent(*first, *second));
+            JoinCommonStretches(result, before, tol, {}, StretchContact(tol));
+        }
         return;
     }
     // Those of the pair, its first curve first (the routine may have had
@@ -1985,14 +2008,6 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
     }
     // Curves that coincide from end to end of a stretch meet in it; a
     // touch the merge kept out that no stretch stands for is one.
-    // The sides beyond a stretch's ends tell whether it is a crossing (as
-    // they tell a group of records of one contact: ContactState).
-    auto contact = [tol](const MbCrossPoint& first, const MbCrossPoint& last) {
-        double lo = 0.0, hi = 0.0;
-        int sides[2];
-        const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
-        return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
-    };
     // The merge keeps out only touches where the first curve lies within
     // the tolerance of the second (CoincideAbout); one whose parameters
     // name points farther apart all the same (found along a stretch, where
@@ -2001,7 +2016,7 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
     std::vector<MbCrossPoint> touches;
     for (const MbCrossPoint& r : keptOut)
         if (OnBothWithin(r, tol)) touches.push_back(r);
-    JoinCommonStretches(result, before, tol, touches, contact);
+    JoinCommonStretches(result, before, tol, touches, StretchContact(tol));
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {

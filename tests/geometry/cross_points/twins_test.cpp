@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "geometry/contours/common_stretch.h"
+#include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
@@ -1696,9 +1698,11 @@ namespace twins_test {
 // of them a crossing where the curves cross over it. At the distance
 // itself either. Either order of the curves.
 TEST(Twins, ShortStretchIsOnePointLabelledByTheSidesBeyondIt) {
-    // The pair about a stretch of length len, crossing over it or not.
+    // The pair about a stretch of length len, crossing over it or not,
+    // and the distance between the stretch's ends where it is not len.
     struct Pair {
         std::unique_ptr<MbCurve2D> a, b;
+        double chord = 0.0;
     };
     auto polyPoints = [](double len, bool across, bool first) {
         const double y0 = first ? 1.0 : -1.0, y1 = across ? -y0 : y0;
@@ -1731,6 +1735,26 @@ TEST(Twins, ShortStretchIsOnePointLabelledByTheSidesBeyondIt) {
              return Pair{std::unique_ptr<MbCurve2D>(cubic(len, across, true)),
                          std::unique_ptr<MbCurve2D>(cubic(len, across, false))};
          }},
+        {"polylines",
+         [&](double len, bool across) {
+             return Pair{std::make_unique<MbPolyline>(polyPoints(len, across, true), false),
+                         std::make_unique<MbPolyline>(polyPoints(len, across, false), false)};
+         }},
+        {"arc and contour",
+         [&](double len, bool across) {
+             // The unit circle's arc over [-1, 1]; the contour comes to it
+             // from outside, runs along it over len and leaves inward
+             // (across) or outward.
+             auto contour = std::make_unique<MbContour>();
+             const MbCartPoint p1(std::cos(-len / 2), std::sin(-len / 2)),
+                 p2(std::cos(len / 2), std::sin(len / 2));
+             contour->AddSegment(new MbLineSegment(MbCartPoint(1.5, -0.5), p1));
+             contour->AddSegment(new MbArc(MbCartPoint(0, 0), 1.0, -len / 2, len / 2, 1));
+             contour->AddSegment(
+                 new MbLineSegment(p2, across ? MbCartPoint(0.5, 0.5) : MbCartPoint(1.5, 0.5)));
+             return Pair{std::make_unique<MbArc>(MbCartPoint(0, 0), 1.0, -1.0, 1.0, 1), std::move(contour),
+                         2.0 * std::sin(len / 2)};
+         }},
         {"cubic and polyline",
          [&](double len, bool across) {
              const double y1 = across ? 2.0 : -2.0;
@@ -1761,7 +1785,8 @@ TEST(Twins, ShortStretchIsOnePointLabelledByTheSidesBeyondIt) {
                     const size_t lo = share > 1.0 ? 2 : 1, hi = share < 1.0 ? 1 : 2;
                     EXPECT_TRUE(got.size() >= lo && got.size() <= hi) << got.size();
                     if (got.size() == 2u) {
-                        EXPECT_NEAR(got[0].p.DistanceToPoint(got[1].p), len, 1e-9 * size);
+                        EXPECT_NEAR(got[0].p.DistanceToPoint(got[1].p), pair.chord > 0.0 ? pair.chord : len,
+                                    1e-9 * size);
                     }
                     EXPECT_EQ(crossings, across ? 1 : 0);
                 }
