@@ -1740,6 +1740,10 @@ bool AnyTwoWithin(const SArray<MbCrossPoint>& result, uint32_t from, double eps)
     return false;
 }
 
+// Whether a curve has corners between smooth pieces met in closed form: a
+// polyline or a contour.
+bool Tipped(const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; }
+
 // Keeps one of the records from `from` on of a curve pair that lie at the
 // same point (SamePointDistance), chosen by TakesOverSamePoint: a line or
 // circle passing just beside a sharp tip of a polyline crosses both legs
@@ -1750,8 +1754,7 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
                         uint32_t from) {
     const uint32_t end = result.Count();
     if (end - from < 2 || !AnyTwoWithin(result, from, Math::LengthEps)) return;
-    auto tipped = [](const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; };
-    if (!tipped(first) && !tipped(second)) return;
+    if (!Tipped(first) && !Tipped(second)) return;
     std::vector<char> drop(end - from, 0);
     bool any = false;
     for (uint32_t k = from + 1; k < end; ++k) {
@@ -1965,8 +1968,7 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
         // along its segments: each is given by its ends, or by one point
         // where it is shorter than a common stretch, labelled by the sides
         // beyond it.
-        auto tipped = [](const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; };
-        if (first && second && (tipped(*first) || tipped(*second)) && result.Count() > before) {
+        if (first && second && (Tipped(*first) || Tipped(*second)) && result.Count() > before) {
             const double tol = ContactTolerance(PairExtent(*first, *second));
             JoinCommonStretches(result, before, tol, {}, StretchContact(tol));
         }
