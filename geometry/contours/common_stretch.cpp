@@ -489,9 +489,12 @@ bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r
                  h2 = std::max(1e-9 * (c2.GetTMax() - c2.GetTMin()), 64.0 * tol / l2);
     const MbVector e1[2] = {FirstDerAt(c1, r.t1 - h1), FirstDerAt(c1, r.t1 + h1)},
                    e2[2] = {FirstDerAt(c2, r.t2 - h2), FirstDerAt(c2, r.t2 + h2)};
+    // Along a straight leg the derivatives beside the record are its own:
+    // that pair was told above.
+    auto same = [](const MbVector& u, const MbVector& v) { return u.x == v.x && u.y == v.y; };
     for (const MbVector& a : e1)
         for (const MbVector& b : e2)
-            if (RunAlong(a, b)) return true;
+            if (!(same(a, d1) && same(b, d2)) && RunAlong(a, b)) return true;
     return false;
 }
 
@@ -868,7 +871,11 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     // their run, between which the curves stay within tol on one side of
     // each other, are one run; the one where the curves lie nearest stands
     // for it. A crossing between touches parts their runs.
-    {
+    // Only touches join: with fewer than two there is no run to look for.
+    uint32_t touchCount = 0;
+    for (uint32_t k = from; k < end && touchCount < 2; ++k)
+        touchCount += !sameContact[k - from] && result[k].state == 1;
+    if (touchCount >= 2) {
         std::vector<uint32_t> along;
         for (uint32_t k = from; k < end; ++k)
             if (!sameContact[k - from]) along.push_back(k);
