@@ -841,8 +841,8 @@ private:
         const MbCartPoint pa = PointAt(curve_, a), pb = PointAt(curve_, b);
         for (const uint32_t k : candidates_) {
             const MbCartPoint pk = PointAt(curve_, CurveT(result_[k]));
-            if (result_[k].state == 0 && pk.DistanceToPoint(pa) <= cluster && pk.DistanceToPoint(pb) <= cluster &&
-                Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+            if (result_[k].state == 0 && pk.DistanceToPoint(pa) <= cluster &&
+                pk.DistanceToPoint(pb) <= cluster && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
                 Hold(k, end);
                 return;
             }

@@ -1094,7 +1094,8 @@ TEST(CrossingsBesideStretches, ShortStretchCrossedOverBetweenBumpsIsOneCrossing)
     auto g = [&](double x) {
         double y = bump(x, -0.0199, 0.0025, 3.3e-5) + bump(x, 0.0215, 0.0032, -4.8e-5) +
                    bump(x, 0.0274, 0.0116, 2.45e-6);
-        if (std::fabs(x) > 1.0) y += 0.05 * (std::fabs(x) - 1.0) * (std::fabs(x) - 1.0) * (x > 0.0 ? 1.0 : -0.7);
+        if (std::fabs(x) > 1.0)
+            y += 0.05 * (std::fabs(x) - 1.0) * (std::fabs(x) - 1.0) * (x > 0.0 ? 1.0 : -0.7);
         return y;
     };
     const MbNurbs curve = GraphOfOrder5(g, 8.2978e-4);
