@@ -12,7 +12,6 @@
 #include <limits>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 #include "tests/support/seed_curves.h"
+#include "tests/support/wavy_graph.h"
 
 namespace crossings_beside_stretches_test {
 
@@ -1051,34 +1051,6 @@ TEST(CrossingsBesideStretches, ChangesOfSideWithoutPointsGetCrossings) {
 
 namespace crossings_beside_stretches_test {
 
-// The graph of y = g(x) over [-50, 50] as an order 5 NURBS: knots spaced h
-// apart over [-0.09, 0.09] and widening beyond, each pole at its knots'
-// mean (Greville) abscissa.
-MbNurbs GraphOfOrder5(const std::function<double(double)>& g, double h) {
-    std::vector<double> breaks;
-    for (double x = -50.0; x < -0.09 - 1e-12; x += std::max(h, std::min(5.0, 0.25 * (-0.09 - x))))
-        breaks.push_back(x);
-    for (double x = -0.09; x < 0.09 - 1e-12; x += h) breaks.push_back(x);
-    for (double x = 0.09; x < 50.0 - 1e-12; x += std::max(h, std::min(5.0, 0.25 * (x - 0.09) + h)))
-        breaks.push_back(x);
-    breaks.push_back(50.0);
-    constexpr int kOrder = 5;
-    std::vector<double> knots(kOrder - 1, breaks.front());
-    knots.insert(knots.end(), breaks.begin(), breaks.end());
-    knots.insert(knots.end(), kOrder - 1, breaks.back());
-    SArray<MbCartPoint> pts;
-    SArray<double> wts, kts;
-    for (size_t i = 0; i + kOrder < knots.size(); ++i) {
-        double x = 0.0;
-        for (int j = 1; j < kOrder; ++j) x += knots[i + j];
-        x /= kOrder - 1;
-        pts.Add(MbCartPoint(x, g(x)));
-        wts.Add(1.0);
-    }
-    for (const double t : knots) kts.Add(t);
-    return Make(kOrder, false, pts, wts, kts);
-}
-
 // A curve that comes over a bump above an order 2 NURBS on the x axis,
 // lies on it exactly from x = -0.0165 to 0.0158, rises within the
 // tolerance (1.5e-7 against 2.3e-7) and dives below it: one contact a
@@ -1087,18 +1059,12 @@ MbNurbs GraphOfOrder5(const std::function<double(double)>& g, double h) {
 // of it (the merge's crossing at its start and one the changes of side
 // added at its end). Either order.
 TEST(CrossingsBesideStretches, ShortStretchCrossedOverBetweenBumpsIsOneCrossing) {
-    auto bump = [](double x, double c, double w, double depth) {
-        const double u = (x - c) / w;
-        return std::fabs(u) < 1.0 ? depth * std::pow(1.0 - u * u, 3) : 0.0;
-    };
-    auto g = [&](double x) {
-        double y = bump(x, -0.0199, 0.0025, 3.3e-5) + bump(x, 0.0215, 0.0032, -4.8e-5) +
-                   bump(x, 0.0274, 0.0116, 2.45e-6);
-        if (std::fabs(x) > 1.0)
-            y += 0.05 * (std::fabs(x) - 1.0) * (std::fabs(x) - 1.0) * (x > 0.0 ? 1.0 : -0.7);
-        return y;
-    };
-    const MbNurbs curve = GraphOfOrder5(g, 8.2978e-4);
+    const z5test::WavyGraph graph(
+        5, 8.2978e-4, 0.0, 0.0,
+        {{-0.0199, 0.0025, 3.3e-5}, {0.0215, 0.0032, -4.8e-5}, {0.0274, 0.0116, 2.45e-6}});
+    SArray<double> wts;
+    for (size_t i = 0; i < graph.points.Count(); ++i) wts.Add(1.0);
+    const MbNurbs curve = Make(5, false, graph.points, wts, graph.knots);
     const MbNurbs axis = Make(2, false, Pts({{-0.5, 0}, {0.5, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
     const double tol = ContactTolerance(PairExtent(curve, axis));
     ASSERT_GT(kContactClusterShare * PairExtent(curve, axis), 5.0 * 0.035);
