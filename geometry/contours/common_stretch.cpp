@@ -489,9 +489,12 @@ bool RunsAlongAt(const MbCurve2D& c1, const MbCurve2D& c2, const MbCrossPoint& r
                  h2 = std::max(1e-9 * (c2.GetTMax() - c2.GetTMin()), 64.0 * tol / l2);
     const MbVector e1[2] = {FirstDerAt(c1, r.t1 - h1), FirstDerAt(c1, r.t1 + h1)},
                    e2[2] = {FirstDerAt(c2, r.t2 - h2), FirstDerAt(c2, r.t2 + h2)};
+    // Along a straight leg the derivatives beside the record are its own:
+    // that pair was told above.
+    auto same = [](const MbVector& u, const MbVector& v) { return u.x == v.x && u.y == v.y; };
     for (const MbVector& a : e1)
         for (const MbVector& b : e2)
-            if (RunAlong(a, b)) return true;
+            if (!(same(a, d1) && same(b, d2)) && RunAlong(a, b)) return true;
     return false;
 }
 
@@ -809,11 +812,10 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         else if (found == WalkFound::refused)
             refused.push_back({lo, hi, r, std::move(told)});
     };
-    // The touches among the records whose walks found them in a contact
-    // shorter than a common stretch, each with the contact's ends (c1's
-    // parameters) and its record's index.
+    // The records whose walks found them in a contact shorter than a
+    // common stretch, each with the contact's ends and its record's index.
     struct Contact {
-        double lo, hi;
+        StretchPlace lo, hi;
         uint32_t k;
     };
     std::vector<Contact> contacts;
@@ -826,29 +828,41 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
         const WalkFound found =
             StretchAbout(*c1, *c2, r, tol, known, extent, gather, lo, hi, failedWay, reach, told);
         if (failedWay >= 0) parted[failedWay].push_back({std::min(reach, r.t1), std::max(reach, r.t1)});
-        if (found == WalkFound::contact && r.state == 1) contacts.push_back({lo.t1, hi.t1, k});
+        if (found == WalkFound::contact && (r.state == 0 || r.state == 1)) contacts.push_back({lo, hi, k});
         keep(found, lo, hi, r);
     }
-    // Touches of one contact are one touch: where the curves lie on each
+    // Records of one contact are one point: where the curves lie on each
     // other to the rounding from one to the other, the one where they lie
     // nearest stands for the others (the searches meet such a contact at
-    // a knot of each piece they cut it into).
+    // a knot of each piece they cut it into, or at both its ends). It is
+    // the contact's, labelled by the sides beyond the contact's ends as a
+    // common stretch is.
     std::vector<bool> sameContact(end - from, false);
+    std::vector<const Contact*> standsFor;
     auto gapOf = [&](uint32_t k) {
         return PointAt(*c1, result[k].t1).DistanceToPoint(PointAt(*c2, result[k].t2));
     };
     for (const Contact& x : contacts)
         for (const Contact& y : contacts) {
             const MbCrossPoint &rx = result[x.k], &ry = result[y.k];
-            if (x.k == y.k || !(ry.t1 >= x.lo && ry.t1 <= x.hi) || !(rx.t1 >= y.lo && rx.t1 <= y.hi))
+            if (x.k == y.k || !(ry.t1 >= x.lo.t1 && ry.t1 <= x.hi.t1) ||
+                !(rx.t1 >= y.lo.t1 && rx.t1 <= y.hi.t1))
                 continue;
             const double gx = gapOf(x.k), gy = gapOf(y.k);
             if (!(gy < gx || (gy == gx && y.k < x.k))) continue;
             if (WorstGap(*c1, *c2, {rx.t1, rx.t2}, {ry.t1, ry.t2}, kCoincident * tol) <= kCoincident * tol) {
                 sameContact[x.k - from] = true;
+                standsFor.push_back(&y);
                 break;
             }
         }
+    for (const Contact* y : standsFor) {
+        MbCrossPoint& r = result[y->k];
+        if (sameContact[y->k - from]) continue;
+        const int contact =
+            sides ? sides(CommonEndRecord(r, y->lo, r.state), CommonEndRecord(r, y->hi, r.state)) : -1;
+        if (contact == 0 || contact == 1) r.state = (unsigned char)contact;
+    }
     // Touches of one contact within the tolerance are one touch too: the
     // searches give one at each knot of a curve that runs on within the
     // tolerance of the other, a little apart, and a touch may be slid onto
@@ -857,7 +871,11 @@ void JoinAlong(SArray<MbCrossPoint>& result, uint32_t from, double tol,
     // their run, between which the curves stay within tol on one side of
     // each other, are one run; the one where the curves lie nearest stands
     // for it. A crossing between touches parts their runs.
-    {
+    // Only touches join: with fewer than two there is no run to look for.
+    uint32_t touchCount = 0;
+    for (uint32_t k = from; k < end && touchCount < 2; ++k)
+        touchCount += !sameContact[k - from] && result[k].state == 1;
+    if (touchCount >= 2) {
         std::vector<uint32_t> along;
         for (uint32_t k = from; k < end; ++k)
             if (!sameContact[k - from]) along.push_back(k);

@@ -1484,11 +1484,20 @@ void MergeTouchClusters(SArray<MbCrossPoint>& result, uint32_t from) {
         // crossing beyond a dip deeper than the tolerance, but not twice
         // it), the change of side may be that record's: a short group is a
         // touch then.
+        // A curve against a straight one is left to the changes of side of
+        // its distance (KeepSideChanges), but for a group that is a stretch
+        // along which the curves lie on each other (not found to part by a
+        // thousandth of the tolerance): the distance changes side through a
+        // stretch of zeros there, which the changes do not see, and the
+        // sides beyond the group's ends tell, as they tell a common
+        // stretch's ends.
         const bool stretch = result[first].p.DistanceToPoint(result[last].p) > 10.0 * apart;
+        const bool onEachOther =
+            audited && stretch && StretchWithinAs(result[first], result[last], false, tol, 1e-3 * tol);
         const Along* parallel = nullptr;
         for (const Along& q : along)
             if (q.group == g && (!parallel || q.sine < parallel->sine)) parallel = &q;
-        if (audited || (!stretch && tangentAtAPoint(*parallel) && meetsAt(*parallel))) {
+        if ((audited && !onEachOther) || (!stretch && tangentAtAPoint(*parallel) && meetsAt(*parallel))) {
             r.state = 1;
         } else {
             double lo = 0.0, hi = 0.0;
@@ -1755,6 +1764,10 @@ bool AnyTwoWithin(const SArray<MbCrossPoint>& result, uint32_t from, double eps)
     return false;
 }
 
+// Whether a curve has corners between smooth pieces met in closed form: a
+// polyline or a contour.
+bool Tipped(const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; }
+
 // Keeps one of the records from `from` on of a curve pair that lie at the
 // same point (SamePointDistance), chosen by TakesOverSamePoint: a line or
 // circle passing just beside a sharp tip of a polyline crosses both legs
@@ -1765,8 +1778,7 @@ void KeepOneAtSamePoint(const MbCurve2D& first, const MbCurve2D& second, SArray<
                         uint32_t from) {
     const uint32_t end = result.Count();
     if (end - from < 2 || !AnyTwoWithin(result, from, Math::LengthEps)) return;
-    auto tipped = [](const MbCurve2D& c) { return c.IsA() == ct_Polyline || c.IsA() == ct_Contour; };
-    if (!tipped(first) && !tipped(second)) return;
+    if (!Tipped(first) && !Tipped(second)) return;
     std::vector<char> drop(end - from, 0);
     bool any = false;
     for (uint32_t k = from + 1; k < end; ++k) {
@@ -1900,6 +1912,17 @@ int CompareCurves(const MbCurve2D& a, const MbCurve2D& b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// The sides beyond a common stretch's ends tell whether it is a crossing
+// (as they tell a group of records of one contact: ContactState).
+StretchSides StretchContact(double tol) {
+    return [tol](const MbCrossPoint& first, const MbCrossPoint& last) {
+        double lo = 0.0, hi = 0.0;
+        int sides[2];
+        const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
+        return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
+    };
+}
+
 // The intersection of the pair in the order given; with openEnds, the
 // meetings beyond an open end of either curve are given at that end or
 // dropped (KeepAtOpenEnds).
@@ -1965,6 +1988,14 @@ void IntersectInOrder(const MbCurve2D* first, const MbCurve2D* second, SArray<Mb
     DropNotOnBoth(result, before, std::numeric_limits<double>::infinity());
     if (!numeric) {
         if (first && second) KeepOneAtSamePoint(*first, *second, result, before);
+        // A polyline or a contour shares stretches with the other curve
+        // along its segments: each is given by its ends, or by one point
+        // where it is shorter than a common stretch, labelled by the sides
+        // beyond it.
+        if (first && second && (Tipped(*first) || Tipped(*second)) && result.Count() > before) {
+            const double tol = ContactTolerance(PairExtent(*first, *second));
+            JoinCommonStretches(result, before, tol, {}, StretchContact(tol));
+        }
         return;
     }
     // Those of the pair, its first curve first (the routine may have had
@@ -2003,14 +2034,6 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
     }
     // Curves that coincide from end to end of a stretch meet in it; a
     // touch the merge kept out that no stretch stands for is one.
-    // The sides beyond a stretch's ends tell whether it is a crossing (as
-    // they tell a group of records of one contact: ContactState).
-    auto contact = [tol](const MbCrossPoint& first, const MbCrossPoint& last) {
-        double lo = 0.0, hi = 0.0;
-        int sides[2];
-        const unsigned char state = ContactState(first, last, tol, lo, hi, sides);
-        return sides[0] != 0 && sides[1] != 0 ? int(state) : -1;
-    };
     // The merge keeps out only touches where the first curve lies within
     // the tolerance of the second (CoincideAbout); one whose parameters
     // name points farther apart all the same (found along a stretch, where
@@ -2019,7 +2042,7 @@ void MergeSearchedPoints(const MbCurve2D& first, const MbCurve2D& second, SArray
     std::vector<MbCrossPoint> touches;
     for (const MbCrossPoint& r : keptOut)
         if (OnBothWithin(r, tol)) touches.push_back(r);
-    JoinCommonStretches(result, before, tol, touches, contact);
+    JoinCommonStretches(result, before, tol, touches, StretchContact(tol));
 }
 
 bool IntersectPair(const MbCurve2D* first, const MbCurve2D* second, SArray<MbCrossPoint>& result) {

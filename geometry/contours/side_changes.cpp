@@ -833,6 +833,20 @@ private:
                 return;
             }
         }
+        // So does a crossing within the clustering distance of the change
+        // (the one point of a short contact, labelled by the sides beyond
+        // it where the curves lie on each other along it): a crossing added
+        // at the change would be a second point of that contact.
+        const double cluster = kContactClusterShare * PairExtent(first_, second_);
+        const MbCartPoint pa = PointAt(curve_, a), pb = PointAt(curve_, b);
+        for (const uint32_t k : candidates_) {
+            const MbCartPoint pk = PointAt(curve_, CurveT(result_[k]));
+            if (result_[k].state == 0 && pk.DistanceToPoint(pa) <= cluster &&
+                pk.DistanceToPoint(pb) <= cluster && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+                Hold(k, end);
+                return;
+            }
+        }
         // A closed curve's records beyond its seam, where the records may
         // reach through it: a touch beside the seam, with the curve within
         // the rounding of the line on both sides of the seam, lies at

@@ -31,6 +31,7 @@
 #include "tests/geometry/support/either_way.h"
 #include "tests/geometry/support/geometry_test_support.h"
 #include "tests/support/seed_curves.h"
+#include "tests/support/wavy_graph.h"
 
 namespace crossings_beside_stretches_test {
 
@@ -1045,5 +1046,42 @@ TEST(CrossingsBesideStretches, ChangesOfSideWithoutPointsGetCrossings) {
 }
 
 } // namespace
+
+} // namespace crossings_beside_stretches_test
+
+namespace crossings_beside_stretches_test {
+
+// A curve that comes over a bump above an order 2 NURBS on the x axis,
+// lies on it exactly from x = -0.0165 to 0.0158, rises within the
+// tolerance (1.5e-7 against 2.3e-7) and dives below it: one contact a
+// sixth of the clustering distance long (0.227: the curve's far parts make
+// the pair 227 long), crossed over, so one crossing, not one at each end
+// of it (the merge's crossing at its start and one the changes of side
+// added at its end). Either order.
+TEST(CrossingsBesideStretches, ShortStretchCrossedOverBetweenBumpsIsOneCrossing) {
+    const z5test::WavyGraph graph(
+        5, 8.2978e-4, 0.0, 0.0,
+        {{-0.0199, 0.0025, 3.3e-5}, {0.0215, 0.0032, -4.8e-5}, {0.0274, 0.0116, 2.45e-6}});
+    SArray<double> wts;
+    for (size_t i = 0; i < graph.points.Count(); ++i) wts.Add(1.0);
+    const MbNurbs curve = Make(5, false, graph.points, wts, graph.knots);
+    const MbNurbs axis = Make(2, false, Pts({{-0.5, 0}, {0.5, 0}}), Vals({1, 1}), Vals({0, 0, 1, 1}));
+    const double tol = ContactTolerance(PairExtent(curve, axis));
+    ASSERT_GT(kContactClusterShare * PairExtent(curve, axis), 5.0 * 0.035);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "in order");
+        SArray<MbCrossPoint> got;
+        IntersectTwoCurves(swapped ? &axis : &curve, swapped ? &curve : &axis, got);
+        EXPECT_TRUE(OnBoth(got, tol));
+        int along = 0, crossings = 0;
+        for (const MbCrossPoint& r : got) {
+            if (!(r.p.x > -0.0175 && r.p.x < 0.019)) continue;
+            ++along;
+            crossings += r.state == 0;
+        }
+        EXPECT_EQ(along, 1);
+        EXPECT_EQ(crossings, 1);
+    }
+}
 
 } // namespace crossings_beside_stretches_test

@@ -12,18 +12,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geometry/contours/common_stretch.h"
+#include "geometry/contours/contour.h"
 #include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
 #include "geometry/contours/curve_intersect.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
 #include "geometry/curves/line.h"
+#include "geometry/curves/line_segment.h"
 #include "geometry/curves/math_tolerances.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/splines/nurbs.h"
@@ -1678,6 +1681,115 @@ TEST(Twins, StretchEndsTellWhetherTheCurvesCrossOverIt) {
             EXPECT_LE(std::fabs(got[0].p.x - got[1].p.x), c.to - c.from + 1e-14);
             EXPECT_GE(std::fabs(got[0].p.x - got[1].p.x), c.to - c.from - 1e-14);
             EXPECT_EQ(crossings, c.crossings);
+        }
+}
+
+} // namespace twins_test
+
+namespace twins_test {
+
+// Curves that share a stretch about the clustering distance long (a
+// thousandth of the pair's size) and leave it, to the other side (they
+// cross over it) or to the side they came from: polylines (order 2
+// NURBS) along one segment, cubics with a straight span, a cubic against
+// a polyline along its span. A stretch shorter than the clustering distance is one point,
+// a crossing where the curves cross over it and a touch where they leave
+// it on the side they came from; a longer one is given by both ends, one
+// of them a crossing where the curves cross over it. At the distance
+// itself either. Either order of the curves.
+TEST(Twins, ShortStretchIsOnePointLabelledByTheSidesBeyondIt) {
+    // The pair about a stretch of length len, crossing over it or not,
+    // and the distance between the stretch's ends where it is not len.
+    struct Pair {
+        std::unique_ptr<MbCurve2D> a, b;
+        double chord = 0.0;
+    };
+    auto polyPoints = [](double len, bool across, bool first) {
+        const double y0 = first ? 1.0 : -1.0, y1 = across ? -y0 : y0;
+        return Pts({{0, y0}, {1, 0}, {1 + len, 0}, {3, y1}});
+    };
+    auto cubic = [](double len, bool across, bool first) {
+        // The span [1, 2] of the knots runs along the x axis, 14/12 as long
+        // as the spacing of the points on it.
+        const double s = len * 12.0 / 14.0, y0 = first ? 2.0 : -2.0, y1 = across ? -y0 : y0;
+        return new MbNurbs(4,
+                           Pts({{0, y0},
+                                {2.5 - 1.5 * s, 0},
+                                {2.5 - 0.5 * s, 0},
+                                {2.5 + 0.5 * s, 0},
+                                {2.5 + 1.5 * s, 0},
+                                {5, y1}}),
+                           false);
+    };
+    const struct {
+        const char* what;
+        std::function<Pair(double len, bool across)> make;
+    } classes[] = {
+        {"order 2 NURBS",
+         [&](double len, bool across) {
+             return Pair{std::make_unique<MbNurbs>(2, polyPoints(len, across, true), false),
+                         std::make_unique<MbNurbs>(2, polyPoints(len, across, false), false)};
+         }},
+        {"cubics",
+         [&](double len, bool across) {
+             return Pair{std::unique_ptr<MbCurve2D>(cubic(len, across, true)),
+                         std::unique_ptr<MbCurve2D>(cubic(len, across, false))};
+         }},
+        {"polylines",
+         [&](double len, bool across) {
+             return Pair{std::make_unique<MbPolyline>(polyPoints(len, across, true), false),
+                         std::make_unique<MbPolyline>(polyPoints(len, across, false), false)};
+         }},
+        {"arc and contour",
+         [&](double len, bool across) {
+             // The unit circle's arc over [-1, 1]; the contour comes to it
+             // from outside, runs along it over len and leaves inward
+             // (across) or outward.
+             auto contour = std::make_unique<MbContour>();
+             const MbCartPoint p1(std::cos(-len / 2), std::sin(-len / 2)),
+                 p2(std::cos(len / 2), std::sin(len / 2));
+             contour->AddSegment(new MbLineSegment(MbCartPoint(1.5, -0.5), p1));
+             contour->AddSegment(new MbArc(MbCartPoint(0, 0), 1.0, -len / 2, len / 2, 1));
+             contour->AddSegment(
+                 new MbLineSegment(p2, across ? MbCartPoint(0.5, 0.5) : MbCartPoint(1.5, 0.5)));
+             return Pair{std::make_unique<MbArc>(MbCartPoint(0, 0), 1.0, -1.0, 1.0, 1), std::move(contour),
+                         2.0 * std::sin(len / 2)};
+         }},
+        {"cubic and polyline",
+         [&](double len, bool across) {
+             const double y1 = across ? 2.0 : -2.0;
+             return Pair{std::unique_ptr<MbCurve2D>(cubic(len, across, true)),
+                         std::make_unique<MbNurbs>(
+                             2, Pts({{0, -2}, {2.5 - 0.5 * len, 0}, {2.5 + 0.5 * len, 0}, {5, y1}}), false)};
+         }},
+    };
+    for (const auto& c : classes)
+        for (const bool across : {false, true}) {
+            const Pair ref = c.make(1e-3, across);
+            const double size = PairExtent(*ref.a, *ref.b), cluster = kContactClusterShare * size;
+            for (const double share : {0.5, 0.999, 1.0, 1.001, 2.0})
+                for (const bool bFirst : {false, true}) {
+                    const double len = share * cluster;
+                    SCOPED_TRACE(std::string(c.what) + (across ? ", across" : ", same side") + ", " +
+                                 std::to_string(share) + " of the distance" +
+                                 (bFirst ? ", second first" : ""));
+                    const Pair pair = c.make(len, across);
+                    const std::vector<Meeting> got = Meetings(*pair.a, *pair.b, bFirst);
+                    int crossings = 0;
+                    for (const Meeting& m : got) {
+                        EXPECT_LE(pair.a->DistanceToPoint(m.p), 1e-12 * size);
+                        EXPECT_LE(pair.b->DistanceToPoint(m.p), 1e-12 * size);
+                        crossings += m.state == 0;
+                    }
+                    // At the distance itself either.
+                    const size_t lo = share > 1.0 ? 2 : 1, hi = share < 1.0 ? 1 : 2;
+                    EXPECT_TRUE(got.size() >= lo && got.size() <= hi) << got.size();
+                    if (got.size() == 2u) {
+                        EXPECT_NEAR(got[0].p.DistanceToPoint(got[1].p), pair.chord > 0.0 ? pair.chord : len,
+                                    1e-9 * size);
+                    }
+                    EXPECT_EQ(crossings, across ? 1 : 0);
+                }
         }
 }
 
