@@ -384,11 +384,29 @@ bool SolvedNumerically(const MbCurve2D& c) {
     }
 }
 
+// A segment of its end points meets a curve through its line (SegmentCurve):
+// while it does, the line stands for the segment, and the pair's size is the
+// segment's, as for the segment's other forms.
+class LineForSegment : public ThreadScoped<LineForSegment> {
+public:
+    LineForSegment(const MbLine& line, const MbLineSegment& seg) : line_(line), seg_(seg) {}
+    // The segment the line stands for, or the curve itself.
+    static const MbCurve2D& Of(const MbCurve2D& c) {
+        for (const LineForSegment* s = Innermost(); s; s = s->Outer())
+            if (&s->line_ == &c) return s->seg_;
+        return c;
+    }
+
+private:
+    const MbLine& line_;
+    const MbLineSegment& seg_;
+};
+
 } // namespace
 
 double PairExtent(const MbCurve2D& a, const MbCurve2D& b) {
     MbRect box;
-    for (const MbCurve2D* c : {&a, &b})
+    for (const MbCurve2D* c : {&LineForSegment::Of(a), &LineForSegment::Of(b)})
         if (c->IsA() != ct_Line) c->AddYourGabaritTo(box);
     if (box.IsEmpty()) return 0.0;
     return std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
@@ -2113,7 +2131,10 @@ bool SegmentCurve(const MbLineSegment& seg, const MbCurve2D& other, SArray<MbCro
     if (!LineHasClosedForm(kind)) return false;
     const MbLine line(seg.point1, MbDirection(seg.point2 - seg.point1));
     SArray<MbCrossPoint> onLine;
-    IntersectAsPieces(&line, &other, onLine);
+    {
+        const LineForSegment standsFor(line, seg);
+        IntersectAsPieces(&line, &other, onLine);
+    }
     for (MbCrossPoint r : onLine) {
         // Distance along the line from point1, taken from the point itself
         // (the routines name the line's parameter in their own ways).

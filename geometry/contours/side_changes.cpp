@@ -398,6 +398,7 @@ public:
         std::sort(byCurve_.begin(), byCurve_.end(),
                   [&](uint32_t x, uint32_t y) { return CurveT(result_[x]) < CurveT(result_[y]); });
         held_.assign(result_.Count() - from_, 0);
+        amid_.assign(result_.Count() - from_, 0);
         for (size_t index = 0; index < pieces.size(); ++index) {
             line_ = &pieces[index];
             piece_ = index;
@@ -415,6 +416,19 @@ public:
                 if (runs.empty() || runs.back().sign != m.sign)
                     runs.push_back({m.sign, m.t, m.t, m.monotone});
                 runs.back().last = m.t;
+            }
+            // The records on this piece (by the straight curve's parameter)
+            // that lie amid a run of one side, marks of it before and after
+            // them with no change between: the curve stays on that side
+            // beyond them.
+            for (uint32_t k = from_; k < result_.Count() && k - from_ < amid_.size(); ++k) {
+                const double s = StraightT(result_[k]), t = CurveT(result_[k]);
+                if (result_[k].state != 0 || !(s >= line_->tmin && s <= line_->tmax)) continue;
+                auto run = std::lower_bound(runs.begin(), runs.end(), t,
+                                            [](const Run& x, double v) { return x.first < v; });
+                if (run == runs.begin()) continue;
+                --run;
+                if (run->sign != 0 && t < run->last) amid_[k - from_] = 1;
             }
             const double tmin = curve_.GetTMin(), tmax = curve_.GetTMax();
             // A closed curve's first and last runs of one side are one run
@@ -469,7 +483,11 @@ public:
         // within the tolerance of the other curve is a crossing), is a
         // place where they only come within the tolerance (a search that
         // stalled where the curve leaves the line at the end of a stretch):
-        // a touch, once every change was looked at within the budget.
+        // a touch, once every change was looked at within the budget. So is
+        // a crossing the searches found whose changes go in and out again as
+        // often (InAndOut), or that holds none and lies amid a run of one
+        // side on its own piece: the curve leaves it on the side it came
+        // from (a dip within the tolerance, or within rounding of the line).
         // Answers whether any such crossing became one.
         // A touch at a tangency at a point (the curves meet there to
         // rounding with parallel tangents and part beyond rounding on both
@@ -498,12 +516,30 @@ public:
                        Apart(r)) {
                 r.state = 1;
                 apart = true;
+            } else if (r.state == 0 && from_ + i < added_ && !atEnd && !AtStraightEnd(r) && budget_ > 0 &&
+                       (held_[i] == 0 ? amid_[i] != 0 : InAndOut(from_ + uint32_t(i)))) {
+                r.state = 1;
+                apart = true;
             }
         }
         return apart;
     }
 
 private:
+    // Whether the changes of side the record k holds, inside pieces, go in
+    // and out again as often: the curve comes back to the side it came
+    // from, within the tolerance of the record all the way (Holds).
+    bool InAndOut(uint32_t k) const {
+        int held = 0, turn = 0;
+        for (const Pass& pass : passes_) {
+            if (pass.k != k) continue;
+            if (pass.end != 0 || pass.between.sign == 0) return false;
+            ++held;
+            turn += pass.between.sign;
+        }
+        return held > 0 && held == held_[k - from_] && turn == 0;
+    }
+
     // Whether every change of side the record k holds lies farther than
     // reach along the curve from it (the last place beyond the rounding on
     // the side it comes from and the first on the other, found by halving
@@ -988,6 +1024,8 @@ private:
     const std::vector<StraightPiece>* pieces_ = nullptr;
     const StraightPiece* line_ = nullptr;
     std::vector<int> held_;
+    // Whether a record lies amid a run of one side on its own piece.
+    std::vector<char> amid_;
     // Where a change of side lies: between the curve's parameters a, on
     // the side sign, and b (sign 0 where not known); that of the change
     // looked at.
