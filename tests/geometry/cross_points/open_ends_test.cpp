@@ -243,7 +243,7 @@ TEST(OpenEnds, AMeetingBeyondAnEndIsTheEndsOnlyWhereTheEndLiesOnTheOther) {
 
 // A few hundred ends a seed: the crossing with the extension lies 1e-10 to
 // 1e-5 of the size beyond the end or before it, at angles from square down
-// to 1e-3, against a line and a circle.
+// to 1e-7, against a line and a circle; a NURBS end as any other.
 TEST(CrossingProperty, OpenEndsShortOfALineOrCircle) {
     CurveGenerator gen(PropertySeed(8021));
     const int n = PropertyCurveCount();
@@ -257,15 +257,11 @@ TEST(CrossingProperty, OpenEndsShortOfALineOrCircle) {
         c.curve->AddYourGabaritTo(box);
         const double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
         const double beyond = std::pow(10.0, gen.Uniform(-10.0, -5.0)) * (gen.Chance(0.8) ? 1.0 : -1.0);
-        const double angle = gen.Chance(0.3) ? std::pow(10.0, gen.Uniform(-3.0, -1.0))
+        const double angle = gen.Chance(0.3) ? std::pow(10.0, gen.Uniform(-7.0, -1.0))
                                              : gen.Uniform(0.1, 0.5 * std::numbers::pi);
         c.what += atStart ? " at its start" : " at its end";
         c.other = OtherBy(gen, end, out, size, beyond, angle, gen.Chance(0.5), c.what);
-        // A free-form curve is searched within its range only: its end whose
-        // extension meets the other curve just beyond is not looked for
-        // (points given are held to the curves all the same).
-        const bool searched = c.piece->IsA() == ct_Nurbs;
-        CheckEnd(c, end, !searched && (beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps), i);
+        CheckEnd(c, end, beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps, i);
         if (::testing::Test::HasFailure()) return;
     }
 }
