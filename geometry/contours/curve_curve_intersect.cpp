@@ -374,13 +374,24 @@ void AddAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCro
         const MbCurve2D& c = atFirst ? first : second;
         const MbCurve2D& o = atFirst ? second : first;
         if (c.IsClosed() || c.IsA() == ct_Line) continue;
+        // The tolerance is LengthEps at most: an end farther than that off
+        // the other's box lies off the other.
+        MbRect box;
+        if (o.IsA() != ct_Line) {
+            o.AddYourGabaritTo(box);
+            box.xmin -= Math::LengthEps;
+            box.ymin -= Math::LengthEps;
+            box.xmax += Math::LengthEps;
+            box.ymax += Math::LengthEps;
+        }
         const double ends[2] = {c.GetTMin(), c.GetTMax()};
         const MbCartPoint points[2] = {PointAt(c, ends[0]), PointAt(c, ends[1])};
         for (int k = 0; k < 2; ++k) {
             const double e = ends[k];
             const MbCartPoint& end = points[k];
-            // The tolerance is LengthEps at most.
-            if (!(o.DistanceToPointBelow(end, Math::LengthEps) <= Math::LengthEps)) continue;
+            if (o.IsA() != ct_Line &&
+                !(end.x >= box.xmin && end.x <= box.xmax && end.y >= box.ymin && end.y <= box.ymax))
+                continue;
             if (tol < 0.0) {
                 const double size = PairExtent(first, second);
                 tol = ContactTolerance(size);
@@ -389,12 +400,11 @@ void AddAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCro
             // Ends that meet are a seam, not open ends (a stretch the
             // curves share may run across it).
             if (points[0].DistanceToPoint(points[1]) <= tol) break;
-            if (!(o.DistanceToPointBelow(end, tol) <= tol)) continue;
             bool near = false;
             for (uint32_t j = from; j < result.Count() && !near; ++j) {
                 near = result[j].p.DistanceToPoint(end) <= reach;
             }
-            if (near) continue;
+            if (near || !(o.DistanceToPointBelow(end, tol) <= tol)) continue;
             double u = o.PointProjection(end), gap = 0.0;
             MbCartPoint at;
             const double sine = TangentSine(c, o, e, u, gap, at);
