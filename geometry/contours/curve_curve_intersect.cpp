@@ -369,6 +369,10 @@ void KeepAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCr
 // AngleEps, else a crossing (the curve's extension crosses the other there).
 void AddAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
                    uint32_t from) {
+    // Two segments cross where their lines do, or share a stretch within
+    // LengthEps (MeetSegments): not looked at again.
+    auto straight = [](const MbCurve2D& c) { return c.IsA() == ct_LineSegment || c.IsA() == ct_LineSeg; };
+    if (straight(first) && straight(second)) return;
     double tol = -1.0, reach = 0.0; // measured at first need
     for (const bool atFirst : {true, false}) {
         const MbCurve2D& c = atFirst ? first : second;
