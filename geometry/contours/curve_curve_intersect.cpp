@@ -359,9 +359,9 @@ void KeepAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCr
 }
 
 // Adds a point at an open end of either curve (of the pair first, second,
-// in the records from `from` on; ends that meet are none) that lies within the pair's contact
-// tolerance of the other curve where no point lies by it (within the
-// cluster distance): a free-form curve is searched within its range alone,
+// in the records from `from` on; ends that meet are none) that lies within
+// the pair's contact tolerance of the other curve where no point lies by it
+// (within the cluster distance): a free-form curve is searched within its range alone,
 // and the closed forms merge a meeting at a small angle into one touch at
 // the tangent point, which may lie beyond the end and be dropped there,
 // though the curves meet at the end. The point is the end's, with the

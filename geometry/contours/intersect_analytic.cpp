@@ -128,7 +128,7 @@ int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r) {
 
 namespace {
 
-// IntersectCircleCircle; where arcs of the circles are met (a and b, else
+// IntersectCircleCircle; where arcs of the circles are met (a1 and a2, else
 // null), their pair's tolerance holds where it is the smaller: an arc's box
 // may be far smaller than its circle.
 int CirclesMeeting(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r, const MbCurve2D* a1,
