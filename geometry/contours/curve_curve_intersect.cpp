@@ -368,6 +368,74 @@ void KeepAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCr
     });
 }
 
+// Adds a point at an open end of either curve (of the pair first, second,
+// in the records from `from` on; ends that meet are none) that lies within
+// the pair's contact tolerance of the other curve where no point lies by it
+// (within the cluster distance): a free-form curve is searched within its range alone,
+// and the closed forms merge a meeting at a small angle into one touch at
+// the tangent point, which may lie beyond the end and be dropped there,
+// though the curves meet at the end. The point is the end's, with the
+// other curve's foot of it; a touch where their tangents run parallel to
+// AngleEps, else a crossing (the curve's extension crosses the other there).
+void AddAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCrossPoint>& result,
+                   uint32_t from) {
+    // Two segments cross where their lines do, or share a stretch within
+    // LengthEps (MeetSegments): not looked at again.
+    auto straight = [](const MbCurve2D& c) { return c.IsA() == ct_LineSegment || c.IsA() == ct_LineSeg; };
+    if (straight(first) && straight(second)) return;
+    double tol = -1.0, reach = 0.0; // measured at first need
+    for (const bool atFirst : {true, false}) {
+        const MbCurve2D& c = atFirst ? first : second;
+        const MbCurve2D& o = atFirst ? second : first;
+        if (c.IsClosed() || c.IsA() == ct_Line) continue;
+        // The tolerance is LengthEps at most: an end farther than that off
+        // the other's box lies off the other.
+        MbRect box;
+        if (o.IsA() != ct_Line) {
+            o.AddYourGabaritTo(box);
+            box.xmin -= Math::LengthEps;
+            box.ymin -= Math::LengthEps;
+            box.xmax += Math::LengthEps;
+            box.ymax += Math::LengthEps;
+        }
+        const double ends[2] = {c.GetTMin(), c.GetTMax()};
+        const MbCartPoint points[2] = {PointAt(c, ends[0]), PointAt(c, ends[1])};
+        for (int k = 0; k < 2; ++k) {
+            const double e = ends[k];
+            const MbCartPoint& end = points[k];
+            if (o.IsA() != ct_Line &&
+                !(end.x >= box.xmin && end.x <= box.xmax && end.y >= box.ymin && end.y <= box.ymax))
+                continue;
+            if (tol < 0.0) {
+                const double size = PairExtent(first, second);
+                tol = ContactTolerance(size);
+                reach = kContactClusterShare * size;
+            }
+            // Ends that meet are a seam, not open ends (a stretch the
+            // curves share may run across it).
+            if (points[0].DistanceToPoint(points[1]) <= tol) break;
+            bool near = false;
+            for (uint32_t j = from; j < result.Count() && !near; ++j) {
+                near = result[j].p.DistanceToPoint(end) <= reach;
+            }
+            if (near || !(o.DistanceToPointBelow(end, tol) <= tol)) continue;
+            double u = o.PointProjection(end), gap = 0.0;
+            MbCartPoint at;
+            const double sine = TangentSine(c, o, e, u, gap, at);
+            if (!(gap <= tol)) continue;
+            if (o.IsClosed()) o.CorrectCyclicParameter(u);
+            MbCrossPoint r;
+            r.p = end;
+            r.t1 = atFirst ? e : u;
+            r.t2 = atFirst ? u : e;
+            r.curve1 = &first;
+            r.curve2 = &second;
+            r.state = std::fabs(sine) < Math::AngleEps ? 1 : 0;
+            result.Add(r);
+        }
+    }
+}
+
 // --- one point a touch ----------------------------------------------------------
 
 // Whether a curve meets others by a numeric search or roots found span by
@@ -1976,6 +2044,8 @@ void IntersectAsPieces(const MbCurve2D* first, const MbCurve2D* second, SArray<M
     const bool exchanged = first && second && CompareCurves(*first, *second) > 0;
     const uint32_t before = result.Count();
     IntersectInOrder(exchanged ? second : first, exchanged ? first : second, result, openEnds);
+    if (openEnds && first && second)
+        AddAtOpenEnds(exchanged ? *second : *first, exchanged ? *first : *second, result, before);
     if (!exchanged) return;
     for (uint32_t k = before; k < result.Count(); ++k) {
         ExchangeCurves(result[k]);

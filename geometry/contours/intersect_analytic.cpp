@@ -126,7 +126,13 @@ int IntersectLineArc(const MbLine* line, const MbArc* arc, MbCrossPoint* r) {
     return KeepOnArcSecond(*arc, r, n);
 }
 
-int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r) {
+namespace {
+
+// IntersectCircleCircle; where arcs of the circles are met (a1 and a2, else
+// null), their pair's tolerance holds where it is the smaller: an arc's box
+// may be far smaller than its circle.
+int CirclesMeeting(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r, const MbCurve2D* a1,
+                   const MbCurve2D* a2) {
     const double R1 = std::fabs(c1->radius), R2 = std::fabs(c2->radius);
     if (R1 < Math::LengthEps || R2 < Math::LengthEps) return 0;
     const MbCartPoint& m1 = c1->centre;
@@ -139,29 +145,49 @@ int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* 
     // circle's centre: a along the line to the other centre and h across it,
     // with d^2 - R^2 taken as (d - R)(d + R) so that nothing cancels.
     const double d = std::hypot(dx, dy);
-    const double tol = ContactTolerance(std::max(R1, R2));
+    double tol = ContactTolerance(std::max(R1, R2));
     const double outer = d - (R1 + R2), inner = std::fabs(R1 - R2) - d;
     if (outer > tol || inner > tol) return 0;
+    const bool near = std::fabs(outer) <= tol || std::fabs(inner) <= tol;
+    if (near && a1 && a2) {
+        tol = std::min(tol, ContactTolerance(PairExtent(*a1, *a2)));
+        if (outer > tol || inner > tol) return 0;
+    }
     const bool firstSmall = R1 < R2;
     const double Rs = firstSmall ? R1 : R2, RL = firstSmall ? R2 : R1;
     const MbCartPoint& ms = firstSmall ? m1 : m2;
     const MbVector u = firstSmall ? MbVector(dx / d, dy / d) : MbVector(-dx / d, -dy / d), n(-u.y, u.x);
     const double a = std::clamp((Rs * Rs + (d - RL) * (d + RL)) / (2.0 * d), -Rs, Rs);
     const double h = std::sqrt(std::max((Rs - a) * (Rs + a), 0.0));
-    auto fill = [&](MbCrossPoint& rec, double across, unsigned char state) {
-        rec.p = MbCartPoint(ms.x + u.x * a + n.x * across, ms.y + u.y * a + n.y * across);
+    auto fill = [&](MbCrossPoint& rec, const MbCartPoint& p, unsigned char state) {
+        rec.p = p;
         rec.t1 = CircleAngle(m1, rec.p);
         rec.t2 = CircleAngle(m2, rec.p);
         rec.state = state;
     };
+    auto across = [&](double v) { return MbCartPoint(ms.x + u.x * a + n.x * v, ms.y + u.y * a + n.y * v); };
     if (std::fabs(outer) <= tol || std::fabs(inner) <= tol || 2.0 * h < Math::LengthEps) {
-        fill(r[0], 0.0, 1);
+        // The touch lies midway between the rims on the line of the
+        // centres (the chord between two crossings of a long thin lens
+        // lies off both rims by its sagitta, h^2 / 2R).
+        const MbCartPoint onSmall(ms.x + u.x * std::copysign(Rs, a), ms.y + u.y * std::copysign(Rs, a));
+        const MbCartPoint& mL = firstSmall ? m2 : m1;
+        MbVector v = onSmall - mL;
+        const double l = v.Length();
+        const MbCartPoint onLarge = l > 0.0 ? mL + v * (RL / l) : onSmall;
+        fill(r[0], Midway(onSmall, onLarge), 1);
         return 1;
     }
     // The first point lies to the left of the way from the first centre.
-    fill(r[0], firstSmall ? h : -h, 0);
-    fill(r[1], firstSmall ? -h : h, 0);
+    fill(r[0], across(firstSmall ? h : -h), 0);
+    fill(r[1], across(firstSmall ? -h : h), 0);
     return 2;
+}
+
+} // namespace
+
+int IntersectCircleCircle(const MbCircle* c1, const MbCircle* c2, MbCrossPoint* r) {
+    return CirclesMeeting(c1, c2, r, nullptr, nullptr);
 }
 
 int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCrossPoint* r) {
@@ -181,7 +207,7 @@ int IntersectCircleLineSeg(const MbCircle* circle, const MbLineSeg* seg, MbCross
 }
 
 int IntersectCircleArc(const MbCircle* circle, const MbArc* arc, MbCrossPoint* r) {
-    const int n = IntersectCircleCircle(circle, &arc->Circle(), r);
+    const int n = CirclesMeeting(circle, &arc->Circle(), r, circle, arc);
     if (n == -1) {
         const double ends[2] = {arc->GetTMin(), arc->GetTMax()};
         for (int j = 0; j < 2; ++j) {
@@ -281,7 +307,7 @@ int IntersectLineSegArc(const MbLineSeg* seg, const MbArc* arc, MbCrossPoint* r)
 }
 
 int IntersectArcArc(const MbArc* a1, const MbArc* a2, MbCrossPoint* r) {
-    const int n = IntersectCircleCircle(&a1->Circle(), &a2->Circle(), r);
+    const int n = CirclesMeeting(&a1->Circle(), &a2->Circle(), r, a1, a2);
     if (n == -1) {
         // Both arcs on one circle: the ends of the common stretches.
         int k = 0;

@@ -7,7 +7,9 @@
 #include <numbers>
 #include <string>
 
+#include "geometry/contours/cross_point_merge.h"
 #include "geometry/contours/curve_curve_intersect.h"
+#include "geometry/contours/curve_intersect.h"
 #include "geometry/contours/curve_distance.h"
 #include "geometry/curves/arc.h"
 #include "geometry/curves/circle.h"
@@ -120,6 +122,42 @@ TEST(ClosedForms, CircleCrossedJustBeyondAnArcsEnd) {
             const SArray<MbCrossPoint> r = Both(arc, *s);
             EXPECT_EQ(r.Count(), c.count) << c.angle << " " << s->IsA();
             for (const MbCrossPoint& x : r) EXPECT_LT(x.p.DistanceToPoint(q), Math::LengthEps) << c.angle;
+        }
+    }
+}
+
+// Circles whose rims run within the tolerance over a long thin lens: radii
+// 18.51 and 17.92, the smaller inside, the lens 1.8e-9 deep and 2.9e-3 long
+// (found at an arc's end; in 40 digits). Their touch lies between the rims
+// on the line of the centres, not on the chord between the two crossings,
+// 5.5e-8 off both (h^2 / 2R), beyond the pair's tolerance (5.2e-8) and that
+// of an arc of 1 rad about the lens (5.1e-8). Arcs 10 long of circles of
+// radii 1000 and 999 whose rims run 5e-7 apart over a lens 2 long (within
+// the tolerance of the circles' size, beyond the 1e-8 of the arcs' boxes)
+// cross twice; the arc against the whole smaller circle (their tolerance
+// LengthEps) touches it. Both orders.
+TEST(ClosedForms, CirclesAlongEachOtherTouchBetweenTheirRims) {
+    const MbCircle c1(MbCartPoint(32.261892778649681, 41.730287558295345), 18.508210825566746);
+    const MbCircle c2(MbCartPoint(32.669857110134551, 42.149653579994521), 17.923144373101547);
+    const double lens = std::atan2(c2.centre.y - c1.centre.y, c2.centre.x - c1.centre.x);
+    const MbArc a1(c1.centre, c1.radius, lens - 0.5, lens + 0.5, 1);
+    const MbCircle big(MbCartPoint(0, 0), 1000.0), inside(MbCartPoint(-(1.0 + 5e-7), 0), 999.0);
+    const MbArc b1(big.centre, big.radius, pi - 0.005, pi + 0.005, 1);
+    const MbArc b2(inside.centre, inside.radius, pi - 0.005, pi + 0.005, 1);
+    const struct {
+        const MbCurve2D& a;
+        const MbCurve2D& b;
+        uint32_t count;
+        unsigned char state;
+    } cases[] = {{c1, c2, 1, 1}, {a1, c2, 1, 1}, {b1, b2, 2, 0}, {b1, inside, 1, 1}};
+    for (const auto& c : cases) {
+        const double tol = ContactTolerance(PairExtent(c.a, c.b));
+        const SArray<MbCrossPoint> r = Both(c.a, c.b);
+        ASSERT_EQ(r.Count(), c.count) << c.a.IsA() << " " << c.b.IsA();
+        for (const MbCrossPoint& x : r) {
+            EXPECT_EQ(x.state, c.state);
+            EXPECT_LE(At(c.a, x.t1).DistanceToPoint(x.p), tol) << c.a.IsA() << " " << c.b.IsA();
+            EXPECT_LE(At(c.b, x.t2).DistanceToPoint(x.p), tol) << c.a.IsA() << " " << c.b.IsA();
         }
     }
 }

@@ -60,8 +60,9 @@ void EndOf(const MbCurve2D& c, bool atStart, MbCartPoint& end, MbVector& out) {
 }
 
 // Every point given for the pair (both orders alike) lies within tol of
-// both curves at its own parameters, inside their ranges; where the end lies
-// within half the tolerance of its piece's pair and the curve meets it (reach: it
+// both curves at its own parameters, inside their ranges (a straight end
+// within AngleEps of a line shares its line to LengthEps: MeetSegments);
+// where the end lies within half the tolerance of its piece's pair and the curve meets it (reach: it
 // crosses the other curve before its end or its extension crosses it within
 // LengthEps), a point lies by the end (within the cluster distance).
 void CheckEnd(const EndCase& c, const MbCartPoint& end, bool reach, int i) {
@@ -70,7 +71,14 @@ void CheckEnd(const EndCase& c, const MbCartPoint& end, bool reach, int i) {
     SArray<MbCrossPoint> got;
     IntersectEitherWay(&a, &b, got);
     const double size = PairExtent(a, b);
-    const double tol = ContactTolerance(size);
+    bool alongLine = false;
+    if (b.IsA() == ct_Line && (c.piece->IsA() == ct_LineSeg || c.piece->IsA() == ct_LineSegment)) {
+        MbVector along = FirstDerAt(*c.piece, c.piece->GetTMin());
+        along.Normalize();
+        alongLine =
+            std::fabs(along.Cross(MbVector(static_cast<const MbLine&>(b).direction))) < Math::AngleEps;
+    }
+    const double tol = alongLine ? Math::LengthEps : ContactTolerance(size);
     const double slack = 1e-15 * size;
     bool byEnd = false;
     for (const MbCrossPoint& r : got) {
@@ -241,9 +249,71 @@ TEST(OpenEnds, AMeetingBeyondAnEndIsTheEndsOnlyWhereTheEndLiesOnTheOther) {
     }
 }
 
+// An end whose extension meets a line or a circle just beyond it, square or
+// at a shallow angle: a point by the end where the end lies within the
+// tolerance of the pair, none where it lies two tolerances off or more;
+// every point on both curves.
+// - an open cubic NURBS, searched within its range only (it gave no point
+//   where the crossing lay half a tolerance beyond its end);
+// - an arc (radius 10, angles 0 to 1) met at 1e-6 and 1e-7 rad: the closed
+//   forms merge the two crossings into a touch at the tangent point, which
+//   may lie beyond the end (it was dropped there).
+// Both orders.
+TEST(OpenEnds, AnEndOnTheOtherJustShortOfItsMeetingIsAPoint) {
+    const MbNurbs cubic = OpenCubic(false);
+    const MbArc arc(MbCartPoint(0, 0), 10.0, 0.0, 1.0, 1);
+    struct Case {
+        const MbCurve2D* curve;
+        double beyond; // along the tangent out of the end, in tolerances of the pair
+        double angle;
+        bool circle;
+    };
+    const Case cases[] = {
+        {&cubic, 0.5, 0.5 * std::numbers::pi, false},
+        {&cubic, 0.5, 0.5 * std::numbers::pi, true},
+        {&cubic, 3.0, 0.5 * std::numbers::pi, false},
+        {&cubic, 10.0, 0.5 * std::numbers::pi, true},
+        {&cubic, 0.5, 1e-3, false},
+        {&cubic, 3e4, 1e-5, true},
+        {&arc, 0.5, 1e-6, false},
+        {&arc, 0.5, 1e-7, true},
+        {&arc, 50.0, 1e-7, false},
+        {&arc, 10.0, 0.5 * std::numbers::pi, true},
+    };
+    for (const Case& c : cases) {
+        MbCartPoint end;
+        MbVector out;
+        EndOf(*c.curve, false, end, out);
+        const double size = PairExtent(*c.curve, *c.curve);
+        const double tol = ContactTolerance(size);
+        const MbCartPoint at = end + out * (c.beyond * tol);
+        const MbVector dir = out * std::cos(c.angle) + MbVector(-out.y, out.x) * std::sin(c.angle);
+        std::unique_ptr<MbCurve2D> other;
+        if (c.circle) {
+            other = std::make_unique<MbCircle>(at + MbVector(-dir.y, dir.x) * size, size);
+        } else {
+            other = std::make_unique<MbLine>(at, MbDirection(dir));
+        }
+        const double off = DistanceFrom(*other, end),
+                     pairTol = ContactTolerance(PairExtent(*c.curve, *other));
+        SCOPED_TRACE(std::string(c.curve == &cubic ? "cubic" : "arc") + (c.circle ? ", circle" : ", line") +
+                     " beyond " + std::to_string(c.beyond) + " angle " + std::to_string(c.angle));
+        ASSERT_TRUE(off <= 0.6 * pairTol || off >= 2.0 * pairTol) << off << " " << pairTol;
+        SArray<MbCrossPoint> got;
+        IntersectEitherWay(c.curve, other.get(), got);
+        uint32_t byEnd = 0;
+        for (const MbCrossPoint& r : got) {
+            EXPECT_LE(DistanceFrom(*other, PointAt(*c.curve, r.t1)), pairTol);
+            EXPECT_LE(PointAt(*other, r.t2).DistanceToPoint(r.p), pairTol);
+            if (r.p.DistanceToPoint(end) <= kContactClusterShare * size) ++byEnd;
+        }
+        EXPECT_EQ(byEnd, off <= pairTol ? 1u : 0u) << off << " " << pairTol;
+    }
+}
+
 // A few hundred ends a seed: the crossing with the extension lies 1e-10 to
 // 1e-5 of the size beyond the end or before it, at angles from square down
-// to 1e-3, against a line and a circle.
+// to 1e-7, against a line and a circle; a NURBS end as any other.
 TEST(CrossingProperty, OpenEndsShortOfALineOrCircle) {
     CurveGenerator gen(PropertySeed(8021));
     const int n = PropertyCurveCount();
@@ -257,15 +327,11 @@ TEST(CrossingProperty, OpenEndsShortOfALineOrCircle) {
         c.curve->AddYourGabaritTo(box);
         const double size = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
         const double beyond = std::pow(10.0, gen.Uniform(-10.0, -5.0)) * (gen.Chance(0.8) ? 1.0 : -1.0);
-        const double angle = gen.Chance(0.3) ? std::pow(10.0, gen.Uniform(-3.0, -1.0))
+        const double angle = gen.Chance(0.3) ? std::pow(10.0, gen.Uniform(-7.0, -1.0))
                                              : gen.Uniform(0.1, 0.5 * std::numbers::pi);
         c.what += atStart ? " at its start" : " at its end";
         c.other = OtherBy(gen, end, out, size, beyond, angle, gen.Chance(0.5), c.what);
-        // A free-form curve is searched within its range only: its end whose
-        // extension meets the other curve just beyond is not looked for
-        // (points given are held to the curves all the same).
-        const bool searched = c.piece->IsA() == ct_Nurbs;
-        CheckEnd(c, end, !searched && (beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps), i);
+        CheckEnd(c, end, beyond < 0.0 || beyond * size <= 0.5 * Math::LengthEps, i);
         if (::testing::Test::HasFailure()) return;
     }
 }
