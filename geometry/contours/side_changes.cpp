@@ -795,13 +795,15 @@ private:
     // its curves' points apart by nearly the tolerance, and the change of
     // side through the stretch is held by the crossing found on it; the
     // one left on the approach, held by none, becomes a touch.
-    const std::vector<uint32_t>& Candidates(double lo, double hi) {
+    // Those on the piece `on` where given.
+    const std::vector<uint32_t>& Candidates(double lo, double hi, const StraightPiece* on = nullptr) {
         candidates_.clear();
         apartCrossings_.clear();
-        const double slack = 1e-9 * (1.0 + std::max(std::fabs(line_->tmin), std::fabs(line_->tmax)));
+        const StraightPiece& piece = on ? *on : *line_;
+        const double slack = 1e-9 * (1.0 + std::max(std::fabs(piece.tmin), std::fabs(piece.tmax)));
         // A closed straight curve's seam has both its parameters.
         const double period = straight_.IsClosed() ? straight_.GetTMax() - straight_.GetTMin() : 0.0;
-        auto onPiece = [&](double ts) { return ts >= line_->tmin - slack && ts <= line_->tmax + slack; };
+        auto onPiece = [&](double ts) { return ts >= piece.tmin - slack && ts <= piece.tmax + slack; };
         const auto first = std::lower_bound(byCurve_.begin(), byCurve_.end(), lo,
                                             [&](uint32_t k, double t) { return CurveT(result_[k]) < t; });
         for (const bool crossings : {true, false}) {
@@ -856,32 +858,14 @@ private:
                 return;
             }
         }
-        // A touch from which the distance stays within the tolerance all
-        // the way to the change: the curve runs along the line from the
-        // touch to the change within the tolerance, one place, where the
-        // rounding of the distance puts its change of side anywhere along
-        // the stretch (a contact of high order at a knot, crossed there).
-        // Twice the tolerance is too wide: a crossing beside a touch with a
-        // dip of one to two tolerances between them is a place of its own.
-        for (const uint32_t k : candidates_) {
-            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
-                Hold(k, end);
-                return;
-            }
-        }
-        // So does a crossing within the clustering distance of the change
-        // (the one point of a short contact, labelled by the sides beyond
-        // it where the curves lie on each other along it): a crossing added
-        // at the change would be a second point of that contact.
-        const double cluster = kContactClusterShare * PairExtent(first_, second_);
-        const MbCartPoint pa = PointAt(curve_, a), pb = PointAt(curve_, b);
-        for (const uint32_t k : candidates_) {
-            const MbCartPoint pk = PointAt(curve_, CurveT(result_[k]));
-            if (result_[k].state == 0 && pk.DistanceToPoint(pa) <= cluster &&
-                pk.DistanceToPoint(pb) <= cluster && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
-                Hold(k, end);
-                return;
-            }
+        if (HoldNear(a, b, sign, end)) return;
+        // So does a record of a neighbouring piece on the same line (a knot
+        // of the straight curve, no corner): the contact reaches over the
+        // knot, its record on one side of it and a change on the other.
+        for (const StraightPiece* next : {NextOnLine(-1), NextOnLine(1)}) {
+            if (end != 0 || !next) continue;
+            Candidates(lo, hi, next);
+            if (HoldNear(a, b, sign, end)) return;
         }
         // A closed curve's records beyond its seam, where the records may
         // reach through it: a touch beside the seam, with the curve within
@@ -912,6 +896,50 @@ private:
         const double t = SignChange(from, to, sign);
         if (end != 0 && AlongNeighbour(t, end)) return;
         Add(t);
+    }
+
+    // A record of candidates_ beside the change of side from sign at a to
+    // b holds it. A touch from which the distance stays within the
+    // tolerance all the way to the change: the curve runs along the line
+    // from the touch to the change within the tolerance, one place, where
+    // the rounding of the distance puts its change of side anywhere along
+    // the stretch (a contact of high order at a knot, crossed there).
+    // Twice the tolerance is too wide: a crossing beside a touch with a
+    // dip of one to two tolerances between them is a place of its own.
+    bool HoldNear(double a, double b, int sign, int end) {
+        for (const uint32_t k : candidates_) {
+            if (result_[k].state == 1 && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+                Hold(k, end);
+                return true;
+            }
+        }
+        // So does a crossing within the clustering distance of the change
+        // (the one point of a short contact, labelled by the sides beyond
+        // it where the curves lie on each other along it): a crossing added
+        // at the change would be a second point of that contact.
+        const double cluster = kContactClusterShare * PairExtent(first_, second_);
+        const MbCartPoint pa = PointAt(curve_, a), pb = PointAt(curve_, b);
+        for (const uint32_t k : candidates_) {
+            const MbCartPoint pk = PointAt(curve_, CurveT(result_[k]));
+            if (result_[k].state == 0 && pk.DistanceToPoint(pa) <= cluster &&
+                pk.DistanceToPoint(pb) <= cluster && Holds(CurveT(result_[k]), a, b, sign, tol_)) {
+                Hold(k, end);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The piece that meets the current one at its start (end -1) or its
+    // end (1) and runs on along its line; null where none does.
+    const StraightPiece* NextOnLine(int end) const {
+        if (!std::isfinite(end > 0 ? line_->joinHi : line_->joinLo)) return nullptr;
+        const size_t count = pieces_->size();
+        const StraightPiece& next = (*pieces_)[(piece_ + (end > 0 ? 1 : count - 1)) % count];
+        if (&next == line_ || !(std::fabs(line_->u.Cross(next.u)) <= Math::AngleEps) ||
+            !(line_->u.Dot(next.u) > 0.0))
+            return nullptr;
+        return &next;
     }
 
     // Whether the curve at its parameter t, where it changes side at the

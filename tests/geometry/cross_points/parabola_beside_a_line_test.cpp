@@ -240,6 +240,24 @@ TEST(ParabolaBesideALine, ALowPointWithinTheToleranceBelowIsOneTouch) {
     }
 }
 
+// A knot of the order-2 NURBS 1.6e-6 of the world beside the low point of a
+// rational parabola, 4.4e-10 below the line (tolerance 1.03e-9): the
+// crossings lie 8.7e-6 before the knot and 5.5e-6 past it, one on each
+// piece, 1.4e-5 apart (cluster distance 8.7e-4); the touch the searches
+// found on the first piece holds the change of side on the second too, and
+// no crossing is added there. In 40 digits, the low point lies
+// 4.369652856756139823522629116613073173712e-10 below the first piece.
+TEST(ParabolaBesideALine, AKnotOfTheLineBesideTheLowPointIsOneTouch) {
+    const Frame f{{-67.623881116272855, -22.99771893846831}, 3.725777688125405, 0.35067343490613323};
+    double a = 3.0688629466352144, low = 0.0;
+    const double d = -1.2460545920636579e-09;
+    const MbNurbs parabola = Parabola(f, a, d, 0.35351074114195935, 0.47772185006727674, 1.9214515156952781,
+                                      false, {0.54168953779786089}, low);
+    const std::unique_ptr<MbCurve2D> other =
+        Other(f, Beside::nurbs2, -1.1110540690109478, 4.5464561213570676e-06, 1.8174976785598698, 0.0, a);
+    Check(parabola, *other, f, a, d, "a knot of the line beside the low point");
+}
+
 // A few hundred pairs a seed: the parabola of order 3 or 4, plain or
 // rational (the same curve, run unevenly), its low point inside a span, at
 // a knot or within 1e-12 .. 1e-4 of one, from 1e-14 to 1e-6 of the frame
