@@ -116,6 +116,18 @@ int IntersectLineCircle(const MbLine* line, const MbCircle* circle, MbCrossPoint
         fill(r[0], x1, 0);
     } else if (n == 1) {
         fill(r[0], x1, 1);
+        // The equation takes roots up to 1e-4 apart for one: their midpoint
+        // lies inside the circle by the chord's sagitta, h^2 / 2R, which on a
+        // small circle is more than its tolerance. Such a line crosses the
+        // circle twice, as two circles that overlap by more than theirs do
+        // (crossings within LengthEps of each other stay one touch).
+        const double foot = r[0].p.DistanceToPoint(m), R0 = std::fabs(R);
+        const double half = std::sqrt(std::max((R0 - foot) * (R0 + foot), 0.0));
+        if (R0 - foot > ContactTolerance(R0) && 2.0 * half >= Math::LengthEps) {
+            fill(r[1], x1 - half, 0);
+            fill(r[0], x1 + half, 0);
+            return 2;
+        }
     }
     return n;
 }

@@ -70,6 +70,38 @@ TEST(ClosedForms, TangentLineTouchesOnce) {
     EXPECT_NEAR(r[0].p.x, 0.0, 1e-6);
 }
 
+// A line or a segment (-1 to 1) square to the radius of a small circle
+// (0.333) at a depth inside its rim: 1.5e-9 in (half-chord 3.2e-5, the roots
+// 1e-4 apart at most that the quadratic takes for one) crosses it twice, the
+// touch it was given lying off the rim by that depth against a tolerance of
+// 9.4e-10; 1e-10 in, within the circle's tolerance, touches it once. Every
+// point lies on the circle to the pair's tolerance.
+TEST(ClosedForms, ShallowChordOfASmallCircleIsTwoCrossings) {
+    const double R = 0.333;
+    const MbCircle circle(MbCartPoint(0, 0), R);
+    struct Case {
+        double depth;
+        uint32_t count;
+    };
+    for (const Case c : {Case{1.5e-9, 2u}, Case{1e-10, 1u}}) {
+        const double y = R - c.depth;
+        const MbLine line(MbCartPoint(-1, y), MbDirection(1, 0));
+        const MbLineSegment segment(MbCartPoint(-1, y), MbCartPoint(1, y));
+        for (const MbCurve2D* straight :
+             {static_cast<const MbCurve2D*>(&line), static_cast<const MbCurve2D*>(&segment)}) {
+            SCOPED_TRACE(std::to_string(c.depth) + (straight == &line ? " line" : " segment"));
+            const SArray<MbCrossPoint> r = Both(*straight, circle);
+            const double tol = ContactTolerance(PairExtent(*straight, circle));
+            ASSERT_EQ(r.Count(), c.count);
+            for (const MbCrossPoint& x : r) {
+                EXPECT_EQ(x.state, c.count == 1 ? 1 : 0);
+                EXPECT_LE(std::fabs(At(*x.curve1, x.t1).DistanceToPoint(circle.centre) - R), tol);
+                EXPECT_LE(At(circle, x.t2).DistanceToPoint(x.p), tol);
+            }
+        }
+    }
+}
+
 TEST(ClosedForms, CollinearOverlappingSegmentsGiveTheEndsOfTheOverlap) {
     const MbLineSeg a(MbCartPoint(0, 0), MbCartPoint(4, 0)), b(MbCartPoint(1, 0), MbCartPoint(6, 0));
     const SArray<MbCrossPoint> r = Both(a, b);
