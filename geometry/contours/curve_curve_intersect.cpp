@@ -391,21 +391,13 @@ void AddAtOpenEnds(const MbCurve2D& first, const MbCurve2D& second, SArray<MbCro
         // The tolerance is LengthEps at most: an end farther than that off
         // the other's box lies off the other.
         MbRect box;
-        if (o.IsA() != ct_Line) {
-            o.AddYourGabaritTo(box);
-            box.xmin -= Math::LengthEps;
-            box.ymin -= Math::LengthEps;
-            box.xmax += Math::LengthEps;
-            box.ymax += Math::LengthEps;
-        }
+        if (o.IsA() != ct_Line) o.AddYourGabaritTo(box);
         const double ends[2] = {c.GetTMin(), c.GetTMax()};
         const MbCartPoint points[2] = {PointAt(c, ends[0]), PointAt(c, ends[1])};
         for (int k = 0; k < 2; ++k) {
             const double e = ends[k];
             const MbCartPoint& end = points[k];
-            if (o.IsA() != ct_Line &&
-                !(end.x >= box.xmin && end.x <= box.xmax && end.y >= box.ymin && end.y <= box.ymax))
-                continue;
+            if (o.IsA() != ct_Line && !box.Contains(end)) continue;
             if (tol < 0.0) {
                 const double size = PairExtent(first, second);
                 tol = ContactTolerance(size);
